@@ -1,0 +1,17 @@
+# One interface target carries the language level, warnings and Qt defines of every target.
+add_library(talvora_options INTERFACE)
+target_compile_features(talvora_options INTERFACE cxx_std_20)
+target_compile_options(talvora_options INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+target_compile_definitions(talvora_options INTERFACE
+  QT_NO_URL_CAST_FROM_STRING
+  QT_NO_FOREACH QT_USE_QSTRINGBUILDER)
+
+# talvora_add_test(NAME SOURCES... LIBS...): a GoogleTest binary registered with CTest.
+function(talvora_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE talvora_options ${T_LIBS} GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TALVORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};TALVORA_BUILD_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+include(GoogleTest)

@@ -1,0 +1,25 @@
+#pragma once
+// A text list: ordered lines, loaded with CR LF, LF or CR line ends and saved with CR LF
+// after every line, the last one included. Bytes are code page 936 text (see TextCodec.h).
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace talvora {
+
+class TLxJS {
+public:
+    QStringList Lines;
+
+    void loadFromBytes(const QByteArray& bytes);
+    QByteArray saveToBytes() const;
+
+    // Replaces Lines with the file's lines; false (Lines cleared) when it cannot be read.
+    [[nodiscard]] bool loadFromFile(const QString& path);
+    // Writes the file atomically; false when it cannot be written.
+    [[nodiscard]] bool saveToFile(const QString& path) const;
+
+    static QStringList splitLines(const QString& text);
+};
+
+} // namespace talvora
