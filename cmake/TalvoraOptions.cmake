@@ -15,3 +15,8 @@ function(talvora_add_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TALVORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};TALVORA_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 include(GoogleTest)
+
+# Command-line tools and benchmarks land in build/bin.
+function(talvora_bin_target name)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TALVORA_BIN_DIR})
+endfunction()
