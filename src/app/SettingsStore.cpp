@@ -1,0 +1,61 @@
+#include "app/SettingsStore.h"
+
+#include "support/TLxJS.h"
+#include "support/TextTable.h"
+
+#include <QDir>
+
+namespace talvora {
+
+namespace {
+
+QString unableToWrite(const QString& path)
+{
+    return QString(tx(Text::UnableToWrite)).replace(QStringLiteral("%s"), QDir::toNativeSeparators(path));
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(QString programDir, bool windowEffects)
+    : m_programDir(std::move(programDir))
+    , m_windowEffects(windowEffects)
+    , m_ini(m_programDir + tx(Text::SettingsFileName))
+{
+}
+
+Settings SettingsStore::load(const std::function<int()>& randomSkin)
+{
+    m_ini.load();
+    return Settings::read(m_ini, m_windowEffects, randomSkin);
+}
+
+QString SettingsStore::save(Settings& settings, const QStringList& playlistNames, const QStringList& playlistPaths,
+                            const std::function<void(const QString& path)>& openTarget)
+{
+    settings.write(m_ini, m_windowEffects);
+    const QString section = settingskeys::mainSection();
+    if (!settings.FirstExitDone) {
+        openTarget(m_programDir + tx(Text::FirstExitTarget));
+        settings.FirstExitDone = true;
+        m_ini.writeBool(section, settingskeys::firstExitKey(), true);
+    }
+    m_ini.writeBool(section, QStringLiteral("ShowQMRMBTip"), settings.ShowQMRMBTip);
+    // One atomic write instead of a write per key: a refused write then leaves the old file
+    // whole rather than half updated.
+    if (!m_ini.flush())
+        return unableToWrite(m_ini.path());
+
+    if (!QDir().mkpath(m_programDir + tx(Text::PlaylistFolder)))
+        return unableToWrite(m_programDir + tx(Text::PlaylistFolder));
+    TLxJS list;
+    const std::pair<Text, const QStringList*> files[] = {{Text::PlaylistNamesFile, &playlistNames},
+                                                         {Text::PlaylistPathsFile, &playlistPaths}};
+    for (const auto& [name, lines] : files) {
+        list.Lines = *lines;
+        if (!list.saveToFile(m_programDir + tx(name)))
+            return unableToWrite(m_programDir + tx(name));
+    }
+    return {};
+}
+
+} // namespace talvora

@@ -1,0 +1,36 @@
+#pragma once
+// The settings file beside the program: read once while the main window is created, written
+// once when it is destroyed at a normal exit, together with the playlist files.
+#include "app/Settings.h"
+#include "support/IniFile.h"
+
+#include <QStringList>
+
+#include <functional>
+
+namespace talvora {
+
+class SettingsStore {
+public:
+    // `programDir` ends with a path separator.
+    SettingsStore(QString programDir, bool windowEffects);
+
+    QString filePath() const { return m_ini.path(); }
+
+    // Reads the file (a missing or garbage file gives the defaults).
+    Settings load(const std::function<int()>& randomSkin);
+
+    // The exit save: every key in file order; on the first exit, `openTarget` gets the
+    // first-exit page and the flag is set; then the playlist files. Returns an empty text, or
+    // the error "Unable to write to <file>" naming the first file the system refused (nothing
+    // after it is written). Keys the program does not own stay as the file had them.
+    QString save(Settings& settings, const QStringList& playlistNames, const QStringList& playlistPaths,
+                 const std::function<void(const QString& path)>& openTarget);
+
+private:
+    QString m_programDir;
+    bool m_windowEffects;
+    IniFile m_ini;
+};
+
+} // namespace talvora
