@@ -1,0 +1,74 @@
+// Starts the real program: single instance across two processes, and no settings written
+// when the process does not end normally.
+#include "support/TextTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace talvora;
+
+namespace {
+
+// A fresh program folder holding the built program and its required files.
+bool makeProgramFolder(const QString& target)
+{
+    const QString dist = QStringLiteral(TALVORA_DIST);
+    QProcess cp;
+    cp.start(QStringLiteral("cp"), {QStringLiteral("-a"), dist + QStringLiteral("/."), target});
+    return cp.waitForFinished(60000) && cp.exitCode() == 0;
+}
+
+QProcessEnvironment environmentWith(const QString& runtimeDir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    env.insert(QStringLiteral("LANG"), QStringLiteral("zh_CN.UTF-8"));
+    return env;
+}
+
+} // namespace
+
+TEST(Process, SecondStartEndsAtOnceAndAKilledRunSavesNothing)
+{
+    QTemporaryDir folder;
+    QTemporaryDir runtime;
+    ASSERT_TRUE(makeProgramFolder(folder.path()));
+    QFile::remove(folder.filePath(tx(Text::SettingsFileName)));
+    const QString program = folder.filePath(QStringLiteral("talvora"));
+
+    QProcess first;
+    first.setProcessEnvironment(environmentWith(runtime.path()));
+    first.start(program, {});
+    ASSERT_TRUE(first.waitForStarted());
+    const QString lock = runtime.filePath(tx(Text::SingleInstanceLock));
+    for (int i = 0; i < 300 && !QFile::exists(lock); ++i)
+        QThread::msleep(20);
+    ASSERT_TRUE(QFile::exists(lock));
+
+    QProcess second;
+    second.setProcessEnvironment(environmentWith(runtime.path()));
+    second.start(program, {});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_FALSE(QFile::exists(folder.filePath(tx(Text::SettingsFileName))));
+
+    // The crashed holder's lock does not block the next start.
+    QProcess third;
+    third.setProcessEnvironment(environmentWith(runtime.path()));
+    third.start(program, {});
+    ASSERT_TRUE(third.waitForStarted());
+    QThread::msleep(300);
+    EXPECT_EQ(third.state(), QProcess::Running);
+    third.kill();
+    third.waitForFinished(10000);
+}
