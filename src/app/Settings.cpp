@@ -41,6 +41,37 @@ Settings Settings::defaults()
     return s;
 }
 
+void Settings::restoreDefaults()
+{
+    const Settings d = defaults();
+    NFaceIndex = d.NFaceIndex;
+    RandomFace = d.RandomFace;
+    AutoSelectScene = d.AutoSelectScene;
+    AgentAFY = d.AgentAFY;
+    AgentBFY = d.AgentBFY;
+    AgentSuDu = d.AgentSuDu;
+    AgentYinDiao = d.AgentYinDiao;
+    AgentRepeat = d.AgentRepeat;
+    AgentAName = d.AgentAName;
+    AgentBName = d.AgentBName;
+    AgentInterval = d.AgentInterval;
+    AnimateAgent = AutoShowCWord = AutoShowEWord = AutoCenter = true;
+    AutoHide = AutoSave = false;
+    ShowFull = AutoCiXing = AutoShowBalloon = AutoShowAgent = true;
+    AgentAutoSaveWZ = false;
+    RepeatPlay = true;
+    RandomPlay = SinglePlay = AutoPlayMusic = false;
+    EFontName = d.EFontName;
+    EFontColor = d.EFontColor;
+    EFontSize = d.EFontSize;
+    CFontName = d.CFontName;
+    CFontColor = d.CFontColor;
+    CFontSize = d.CFontSize;
+    AGZFace = false;
+    MainWindowTM = MenuTM = HintTM = MessageWindowTM = false;
+    MainWindowTMV = MenuTMV = HintTMV = MessageWindowTMV = d.MainWindowTMV;
+}
+
 Settings Settings::read(const IniFile& ini, bool windowEffects, const std::function<int()>& randomSkin)
 {
     Settings s = defaults();

@@ -82,6 +82,11 @@ struct Settings {
     // Every value at its default (the default characters and fonts come from the text table).
     static Settings defaults();
 
+    // The values "恢复默认设置" resets. It leaves alone StartTip, ShowQMRMBTip, FirstRun, the
+    // first-exit flag, the scene position, the playlist, MusicIndex and the character places
+    // (the characters are placed anew by the caller).
+    void restoreDefaults();
+
     // Reads every key with its load rule. `randomSkin` gives a number 1..19 when RandomFace is on.
     static Settings read(const IniFile& ini, bool windowEffects, const std::function<int()>& randomSkin);
 

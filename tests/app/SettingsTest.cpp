@@ -146,3 +146,34 @@ TEST(Settings, TransparencyKeysOnlyWithWindowEffects)
     EXPECT_FALSE(without.HintTM);
     EXPECT_TRUE(without.AGZFace);
 }
+
+TEST(Settings, RestoreDefaultsKeepsPositionPlaylistAndTip)
+{
+    Settings s = readFrom("[Talvora]\nNFaceIndex=9\nStartTip=0\nBigScene=3\nSmallScene=2\nIsCustomScene=1\n"
+                          "CSSmallScene=1\nLoadCurIndex=5\nMusicIndex=2\nFirstRun=0\nShowQMRMBTip=0\n"
+                          "AgentRepeat=7\nAgentInterval=9000\nAutoHide=1\nEFontSize=15\nAgentALeft=5\n"
+                          "RandomPlay=1\nAutoPlayMusic=1\nAgentAName=Other.lxc\nMainWindowTM=1\n");
+    s.restoreDefaults();
+    const Settings d = Settings::defaults();
+    EXPECT_EQ(s.NFaceIndex, 4);
+    EXPECT_EQ(s.AgentRepeat, 1);
+    EXPECT_EQ(s.AgentInterval, 3000);
+    EXPECT_FALSE(s.AutoHide);
+    EXPECT_EQ(s.EFontSize, 11);
+    EXPECT_FALSE(s.RandomPlay);
+    EXPECT_FALSE(s.AutoPlayMusic);
+    EXPECT_TRUE(s.RepeatPlay);
+    EXPECT_EQ(s.AgentAName, d.AgentAName);
+    EXPECT_FALSE(s.MainWindowTM);
+    // Untouched.
+    EXPECT_FALSE(s.StartTip);
+    EXPECT_EQ(s.BigScene, 3);
+    EXPECT_EQ(s.SmallScene, 2);
+    EXPECT_TRUE(s.IsCustomScene);
+    EXPECT_EQ(s.CSSmallScene, 1);
+    EXPECT_EQ(s.LoadCurIndex, 5);
+    EXPECT_EQ(s.MusicIndex, 2);
+    EXPECT_FALSE(s.FirstRun);
+    EXPECT_FALSE(s.ShowQMRMBTip);
+    EXPECT_EQ(s.AgentALeft, 5);
+}
