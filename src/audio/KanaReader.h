@@ -1,6 +1,7 @@
 #pragma once
 // The spoken form of Japanese text: kanji and particles turned into katakana as they are
 // pronounced (私は → ワタシワ), from MeCab's dictionary and a small override table.
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -11,10 +12,20 @@ struct KanaReading {
     QStringList unknownTokens; // tokens with no known reading (neither dictionary nor overrides)
 };
 
+// One word of the text with its spoken form. The tokens of a text cover it without gaps.
+struct KanaToken {
+    int position = 0; // in the text, in QString units
+    int length = 0;
+    QString kana;     // katakana; punctuation, spaces and unknown words keep their surface
+    bool known = true;
+};
+
 class KanaReader {
 public:
     // Reads `text`. Punctuation keeps its place, so the speech can pause there.
     static KanaReading read(const QString& text);
+    // The same reading word by word, for speech events that point into the text.
+    static QList<KanaToken> tokens(const QString& text);
 };
 
 } // namespace talvora::audio

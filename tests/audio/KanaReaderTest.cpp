@@ -1,0 +1,65 @@
+#include "audio/KanaReader.h"
+
+#include <gtest/gtest.h>
+
+using talvora::audio::KanaReader;
+
+namespace {
+
+struct ReadingCase {
+    const char* text;
+    const char* kana;
+    friend void PrintTo(const ReadingCase& c, std::ostream* os) { *os << c.text; }
+};
+
+class KanaReadingTest : public ::testing::TestWithParam<ReadingCase> {};
+
+TEST_P(KanaReadingTest, SpeaksTheReading)
+{
+    const auto reading = KanaReader::read(QString::fromUtf8(GetParam().text));
+    EXPECT_EQ(reading.kana.toStdString(), GetParam().kana);
+    EXPECT_TRUE(reading.unknownTokens.isEmpty()) << reading.unknownTokens.join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sentences, KanaReadingTest,
+    ::testing::Values(
+        // Particles as spoken.
+        ReadingCase{"私は学生です。", "ワタシワガクセイデス。"},
+        ReadingCase{"学校へ行きます", "ガッコーエイキマス"},
+        ReadingCase{"今日はいい天気ですね", "キョーワイイテンキデスネ"},
+        // Punctuation keeps its place; plain kana becomes katakana.
+        ReadingCase{"はい、そうです！", "ハイ、ソーデス！"},
+        ReadingCase{"「ありがとう」", "「アリガトー」"},
+        // Overrides: whole words only, and not inside a longer number.
+        ReadingCase{"日本に行きたい", "ニホンニイキタイ"},
+        ReadingCase{"日本人です", "ニホンジンデス"},
+        ReadingCase{"二人で来ました", "フタリデキマシタ"},
+        ReadingCase{"十一人", "ジューイチニン"},
+        ReadingCase{"三分待って", "サンプンマッテ"},
+        // Katakana words the dictionary lacks are their own reading.
+        ReadingCase{"スマホのアプリ", "スマホノアプリ"},
+        ReadingCase{"", ""}));
+
+TEST(KanaReaderTest, WordsWithoutReadingAreUnknownAndKeepTheirSurface)
+{
+    const auto reading = KanaReader::read(QStringLiteral("2024年にWiFiを使う"));
+    EXPECT_EQ(reading.unknownTokens, (QStringList{"2024", "WiFi"}));
+    EXPECT_TRUE(reading.kana.startsWith(u"2024ネンニWiFiヲ")) << reading.kana.toStdString();
+}
+
+TEST(KanaReaderTest, TokensCoverTheTextInOrder)
+{
+    const QString text = QStringLiteral("私は 𠮷野家で、牛丼を食べた。");
+    const auto tokens = KanaReader::tokens(text);
+    int next = 0;
+    for (const auto& t : tokens) {
+        EXPECT_EQ(t.position, next);
+        EXPECT_GT(t.length, 0);
+        next = t.position + t.length;
+    }
+    EXPECT_EQ(next, text.size());
+    EXPECT_EQ(text.mid(tokens[1].position, tokens[1].length), u"は");
+    EXPECT_EQ(tokens[1].kana, u"ワ");
+}
+
+} // namespace
