@@ -1,0 +1,85 @@
+#pragma once
+// The scene catalogue: big scenes holding small scenes, each a sentence file of the content
+// package, plus the user's custom scenes from the custom scene library. It knows where the
+// reader stands (big and small scene, custom mode and index) and loads the current scene's
+// sentence pairs; selecting and stepping follow the catalogue's rules, including the fall
+// back to the built-in scenes when a custom scene cannot be read.
+#include "library/PackageEntries.h"
+#include "support/TLxJS.h"
+
+#include <functional>
+#include <memory>
+
+namespace talvora {
+
+struct SentencePair {
+    QString japanese;
+    QString chinese;
+};
+
+// A sentence file line holding three spaces is a pair: the Japanese before the first three
+// spaces, the Chinese after them. Other lines give nothing.
+std::optional<SentencePair> parseSentenceLine(const QString& line);
+
+class SceneCatalogue {
+public:
+    enum class Step { Previous = 1, Next = 2, First = 3, Last = 4 };
+
+    // `openLibrary` opens the custom scene library when its file exists (nullptr otherwise).
+    SceneCatalogue(PackageEntries& content, std::function<std::unique_ptr<PackageEntries>()> openLibrary);
+
+    // Entry names.
+    static QString smallListEntry(int big);
+    static QString sentenceEntry(int big, int small);
+    QString customSentenceEntry(int index) const;
+
+    // Clears `list` and fills it from `entryName` of the content package.
+    void LoadPackageList(TLxJS& list, const QString& entryName);
+
+    // Start-up: the big scene list and every small scene list (for the scene menu).
+    void loadCatalogue();
+    // The small scene titles of big scene `big`, as the scene menu shows them.
+    const QStringList& smallSceneTitles(int big) const;
+
+    void OpenCustomLibrary();
+    void ReadCustomLists();
+    // The start-up restore: the saved custom scene when it can be read, else the saved built-in one.
+    void restoreAtStartUp();
+
+    // Loads the current built-in scene (true) or parses the custom scene already in ReadText.
+    void LoadScene(bool builtIn);
+    void selectSmallScene(int big, int small);
+    void selectCustomScene(int index);
+    void FallBackToBuiltIn(bool resetBig);
+    void StepScene(Step step);
+    void AdvanceScene();
+    // Brings a stored position into the catalogue (a big or small scene beyond it becomes 0).
+    void validatePosition();
+
+    // The caption the word bar shows between two scenes.
+    QString sceneCaption() const;
+    int pairCount() const { return static_cast<int>(ReadEnglish.Lines.size()); }
+
+    TLxJS MBigScene, MSmallScene, ReadText, ReadEnglish, ReadChinese, CSceneList, FSceneList;
+    int bigScene = 0;
+    int smallScene = 0;
+    bool customMode = false;
+    int customIndex = 0;
+    QString customTitle;
+    bool libraryOpen = false;
+    bool listsPresent = false;
+
+    // Called after every scene load (the reader resets its sentence index and shows the caption).
+    std::function<void()> onSceneLoaded;
+
+private:
+    bool customIndexValid() const;
+    bool loadCustomText(int index);
+
+    PackageEntries& m_content;
+    std::function<std::unique_ptr<PackageEntries>()> m_openLibrary;
+    std::unique_ptr<PackageEntries> m_library;
+    std::vector<QStringList> m_smallTitles;
+};
+
+} // namespace talvora
