@@ -1,0 +1,176 @@
+#pragma once
+// TLxVP: a package file of named entries (see PackageFormat.h for the layout). It reads
+// packages, decodes entries into streams or files, and writes packages: create, add,
+// replace and delete entries. Enciphered entries are read and written only through the
+// OnDecryptStream and OnEncryptStream events (EntryCipher.h supplies the handlers).
+//
+// A missing or damaged package ends the process (FatalEnd.h) instead of raising an error;
+// so does a call that needs an open package when none is open, and extracting an entry that
+// does not exist: callers that are not sure ask IndexOfEntry first. The cases are listed
+// at each operation. "Damaged" includes every check of sizes and offsets against the file
+// size made before they are used, and unsafe names in ExtractFile.
+//
+// Errors that reach the caller as PackageError: a damaged zlib stream or envelope while
+// decoding, read and write failures during extraction, and errors raised by event handlers.
+//
+// Every change writes a complete new package in the package's own folder, flushes it and
+// renames it over the old one, so the file on disk is always the old or the new package.
+// The file is not held open between operations. Not thread-safe: one thread at a time.
+#include "package/PackageFormat.h"
+
+#include <QFile>
+#include <QIODevice>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace talvora {
+
+namespace package {
+class TempFile;
+}
+
+class TLxVP : public QObject {
+    Q_OBJECT
+
+public:
+    using Record = package::DirectoryRecord;
+    using TFileCompressionLevel = package::TFileCompressionLevel;
+
+    // What an operation is doing; selects how progress is reported.
+    enum class Operation { Idle, ReadingDirectory, Extracting, Adding, Replacing, WritingDirectory, MovedIntoPlace };
+
+    explicit TLxVP(QObject* parent = nullptr);
+    ~TLxVP() override;
+
+    // ---- Properties (defaults as set here; the program never changes them). ----
+    int MaxMemoryUsage = 20; // MiB: larger sources are compressed through a temporary file
+    TFileCompressionLevel CompressionLevel = TFileCompressionLevel::fcMaximum;
+    bool ExtractWithPath = false; // ExtractFile recreates the entry's folder
+    bool VerifyArchiveCRC = true; // check the trailer CRC when opening
+    bool VerifyFileCRC = true;    // check each entry's CRC after decoding
+    bool SavePaths = false;       // added entries keep the folder of their name
+    QString Password;             // handed to the encryption events
+    QString TempDir;              // folder for temporary files; empty: the system's
+
+    // ---- Events (each optional). ----
+    std::function<void()> OnArchiveOpened;
+    // Writes the size - 16 plaintext bytes of the envelope at `in` to `out`.
+    std::function<void(QIODevice& in, QIODevice& out, quint32 size, const QString& password)> OnDecryptStream;
+    // Appends the envelope of all of `in` (from its current position) to `out`.
+    std::function<void(QIODevice& in, QIODevice& out, const QString& password)> OnEncryptStream;
+    std::function<void(const QString& fullName)> OnStreamExtracted;
+    std::function<void(const QString& fileName)> OnFileExtracted;
+    // Asked when ExtractFile finds its target present; `replace` starts false.
+    std::function<void(const QString& fileName, bool& replace)> OnReplaceFile;
+    std::function<void(const QString& folder, const QString& name)> OnFileAddUpdate;
+    std::function<void(const QString& message, int percentage)> OnProgress;
+
+    // ---- Reading. ----
+
+    // Opens a package: false (and closed) when `fileName` is empty. Ends the process when the
+    // file is missing or unreadable, its format version is not 3, the archive CRC does not
+    // match (while VerifyArchiveCRC is on), the directory cannot be read, or any size or
+    // offset of the trailer or a record does not fit the file. An exception from
+    // OnArchiveOpened also ends it.
+    bool OpenArchive(const QString& fileName);
+    void CloseArchive();
+    bool isOpen() const { return m_archiveStart >= 0; }
+    QString ArchiveFileName() const { return m_fileName; }
+
+    // The next three end the process when no package is open.
+    int EntryCount() const;
+    // Ends the process when `index` is outside the directory.
+    void GetEntry(int index, Record& record) const;
+    Record entry(int index) const;
+    // The first entry whose full name equals `name` ignoring the case of A-Z, or -1. With
+    // SavePaths on, a drive prefix ("C:") of the name's folder is ignored.
+    int IndexOfEntry(const QString& name) const;
+
+    // Appends the decoded bytes of entry `name` (full name, case of A-Z ignored) to `out`,
+    // which must be empty. Ends the process when no package is open, no entry has that name,
+    // the package file cannot be opened, the entry is enciphered while Password is blank or
+    // OnDecryptStream is unset, or (VerifyFileCRC on) the decoded bytes' CRC is wrong.
+    void ExtractStream(QIODevice& out, const QString& name);
+    // Decodes entry `name` into `destFolder`/[entry folder, with ExtractWithPath]/name. The
+    // file appears complete or not at all. Ends the process like ExtractStream, when the
+    // folder cannot be created, and when the entry's name (or, with ExtractWithPath, its
+    // folder) is empty, "." or "..", absolute, holds a drive prefix or a separator where none
+    // belongs, so that nothing is ever written outside `destFolder`. Backslashes in
+    // `destFolder` count as separators; doubled separators collapse and a trailing one is
+    // dropped.
+    void ExtractFile(const QString& destFolder, const QString& name);
+
+    // Archive start + `relative`; ends the process when no package is open.
+    qint64 ArchiveOffset(qint64 relative) const;
+    QString TempDirectory() const;
+    // CRC-32 of `stream`'s bytes from `start` up to (size - `tail`); the position is kept.
+    static quint32 StreamCRC32(QIODevice& stream, qint64 start, qint64 tail);
+
+    // ---- Writing. ----
+
+    // Starts a new, empty package under `fileName`; nothing is written until the first
+    // AddStream (or WriteNewArchive). Ends the process when a file of that name exists.
+    void CreateArchive(const QString& fileName);
+    // Writes the file of a package started with CreateArchive and still without one, with
+    // zero entries. False (LastError says why) when it cannot be written.
+    bool WriteNewArchive();
+    // Adds an entry holding all of `stream` (read from its first byte). The entry's name is
+    // the part of `name` after the last backslash or colon. Ends the process when no package
+    // is open or an entry of that name exists. Encrypts when `encrypt` is true and
+    // OnEncryptStream is set. False, with LastError set and the package unchanged, when the
+    // new package cannot be written.
+    bool AddStream(const QString& name, QIODevice& stream, bool encrypt);
+    // Replaces the data of entry `name`; ends the process when no package is open or no entry
+    // has that name. Otherwise as AddStream.
+    bool ReplaceStream(const QString& name, QIODevice& stream, bool encrypt);
+    // Removes every entry whose full name is a line of `names` (a drive prefix of a line is
+    // ignored) and removes the matched lines; the package is rewritten even when nothing
+    // matched. Ends the process when no package is open or the entries cannot be copied; a
+    // failure to write the new directory or to move the file into place throws PackageError
+    // after the package has been reopened.
+    void DeleteEntries(QStringList& names);
+
+    // Why the last AddStream, ReplaceStream or WriteNewArchive returned false.
+    QString LastError;
+
+    // The trailer of the open package.
+    const package::Trailer& trailer() const { return m_trailer; }
+
+protected:
+    // A fresh temporary file named `prefix` + 6 random characters, created exclusively in
+    // `folder` (TempDirectory() when empty). Null when it cannot be created. Overridable so
+    // that tests can make it fail.
+    virtual std::unique_ptr<package::TempFile> NewTempFile(const QString& folder = {},
+                                                           const QString& prefix = QStringLiteral("ZLB"));
+
+private:
+    [[noreturn]] void fail(const QString& check) const;
+    void requireOpen() const;
+    int findEntry(const QByteArray& fullName) const;
+    void extractEntryTo(int index, QIODevice& out, QIODevice* source = nullptr);
+    void decode(QIODevice& in, qint64 inputLimit, const Record& r, QIODevice& out, quint32& crc);
+    void encodeEntry(QIODevice& source, QIODevice& target, Record& r, bool encrypt, Operation kind);
+    void writeDirectory(QFile& target, const QList<Record>& records);
+    int indexOfEntryBytes(const QByteArray& name) const;
+    std::unique_ptr<package::TempFile> newPackageFile();
+    void commitNewPackage(package::TempFile& file);
+    void restoreAfterFailure();
+    void progress(Operation kind, qint64 done, qint64 total);
+    void idle();
+    Record newRecord(const QString& name) const;
+
+    QString m_fileName;
+    package::Trailer m_trailer;
+    QList<Record> m_directory;
+    qint64 m_archiveStart = -1;
+    bool m_newArchive = false;
+    bool m_destroying = false;
+    Operation m_operation = Operation::Idle;
+};
+
+} // namespace talvora
