@@ -2,7 +2,7 @@
 // The word bar window: the only long-lived window. It owns the running state (settings,
 // timers) and runs the lifecycle steps in their order: FormCreate on construction,
 // FirstShow/StartUp on the first showing, FormDestroy at a normal exit.
-#include "app/Settings.h"
+#include "support/Settings.h"
 #include "app/SettingsStore.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 // The settings file beside the program: read once while the main window is created, written
 // once when it is destroyed at a normal exit, together with the playlist files.
-#include "app/Settings.h"
+#include "support/Settings.h"
 #include "support/IniFile.h"
 
 #include <QStringList>

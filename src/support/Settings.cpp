@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "support/Settings.h"
 
 #include "support/IniFile.h"
 #include "support/TextTable.h"
