@@ -18,7 +18,7 @@ namespace talvora::package {
 struct BlowfishCbc::Impl {
     blowfish_ctx ctx;
     std::uint8_t chain[8];
-    std::vector<std::uint8_t> scratch; // ciphertext kept while deciphering in place
+    std::vector<std::uint8_t> scratch; // ciphertext (nothing secret) kept while deciphering in place
 };
 
 BlowfishCbc::BlowfishCbc(const std::uint8_t* key, std::size_t keyLength, const std::uint8_t iv[8])
@@ -35,7 +35,6 @@ BlowfishCbc::~BlowfishCbc()
 {
     explicit_bzero(&m_impl->ctx, sizeof m_impl->ctx);
     explicit_bzero(m_impl->chain, sizeof m_impl->chain);
-    explicit_bzero(m_impl->scratch.data(), m_impl->scratch.size());
     delete m_impl;
 }
 
