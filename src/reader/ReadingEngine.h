@@ -1,0 +1,119 @@
+#pragma once
+// The reading engine: reads the current scene sentence by sentence, the two characters
+// taking turns, each sentence as often as AgentRepeat says, with AgentInterval ms of pause
+// measured from the end of each utterance; after the last sentence the scene starts again or
+// the next one follows. Paced by ReadTimer and the characters' request events.
+#include "library/SceneCatalogue.h"
+#include "support/Settings.h"
+
+#include <QObject>
+
+#include <functional>
+
+namespace talvora {
+
+class ClockTimer;
+
+enum class Speaker { A, B };
+
+// What the engine asks of the characters and of the word bar.
+class ReadingHost {
+public:
+    virtual ~ReadingHost() = default;
+    virtual void showCharacters() = 0;
+    virtual void setVoiceMode(bool showBalloon) = 0;
+    virtual QString speedTag() const = 0;
+    virtual QString pitchTag() const = 0;
+    virtual void playSpeakingGesture(Speaker speaker) = 0;
+    // Queues the utterance on the speaker; returns its request.
+    virtual int speak(Speaker speaker, const QString& utterance) = 0;
+    // Later requests of `waiter` start after `request` of the other character has completed.
+    virtual void wait(Speaker waiter, int request) = 0;
+    virtual void stopAllRequests() = 0;
+    virtual void hideSceneLabel() = 0;
+    // Puts the pair on the word bar: fitted and placed, or only its hints while the user drags
+    // the bar or has its menu open.
+    virtual void showSentence(const QString& japanese, const QString& chinese) = 0;
+};
+
+// Which tool window is open over the main window; it decides where request events go.
+struct OpenMarks {
+    bool dictation = false;
+    bool repeater = false;
+    bool mp3 = false;
+    bool fullText = false;
+    bool printPreview = false;
+};
+
+// The readers of the tool windows that share the characters' request events.
+struct ToolReader {
+    std::function<bool()> isReading;
+    std::function<void()> requestStarted;
+    std::function<void()> requestCompleted;
+};
+
+class ReadingEngine : public QObject {
+    Q_OBJECT
+public:
+    ReadingEngine(SceneCatalogue& catalogue, ReadingHost& host, Settings& settings, QObject* parent = nullptr);
+
+    ClockTimer* readTimer() const { return m_readTimer; }
+
+    void ReadTimerTimer();
+    void StartReading();
+    void StopReading();
+    // "停止朗读" / its start caption.
+    void PlayStopReadClick();
+    // Tags 1 previous, 2 next, 3 first, 4 last.
+    void BackSentenceClick(int tag);
+    // The pause items: Tag t in 1..6 gives t seconds.
+    void N47Click(int tag);
+    // The repeat items: Tag 1..6 readings.
+    void N55Click(int tag);
+    void setInterval(int ms);
+    // StopAllRequests of the characters: every request ends, speaking is off, the start/stop
+    // item shows its start caption.
+    void stopAllRequests();
+
+    void requestStarted(Speaker speaker);
+    void requestCompleted(Speaker speaker);
+
+    // The reading state.
+    bool reading = false;
+    bool speaking = false;
+    int sentenceIndex = 0;
+    int repeatCounter = 0;
+    Speaker nextSpeaker = Speaker::A;
+    bool ignoreA = false;
+    bool ignoreB = false;
+    int lastSpeechRequest = 0;
+    QString currentJapanese;
+    QString currentChinese;
+    QString utterance;
+    // The start/stop item: Tag 0 shows "停止朗读", Tag 1 the start caption.
+    int playStopTag = 1;
+
+    OpenMarks marks;
+    ToolReader mp3Reader;
+    ToolReader fullTextReader;
+    // The repeater waits for a completion of A to play the user's recording.
+    std::function<bool()> repeaterPlaybackPending;
+    std::function<void()> repeaterStartPlayback;
+
+    // The map form: spoken, with an empty balloon.
+    static QString mapForm(const QString& sentence);
+
+signals:
+    void playStopTagChanged(int tag);
+
+private:
+    void setPlayStopTag(int tag);
+    bool ignored(Speaker speaker) const;
+
+    SceneCatalogue& m_catalogue;
+    ReadingHost& m_host;
+    Settings& m_settings;
+    ClockTimer* m_readTimer;
+};
+
+} // namespace talvora
