@@ -131,16 +131,16 @@ private:
                 fail(lineNo, "tempo must be 20 to 300 quarter notes a minute");
             tune_.tempo = *bpm;
         } else {
-            const auto slash = value.find('/');
-            const auto beats = toInt(std::string_view(value).substr(0, slash));
-            const auto unit = slash == std::string::npos
-                ? std::nullopt
-                : toInt(std::string_view(value).substr(slash + 1));
-            if (!beats || *beats < 1 || *beats > 16 || !unit
-                || (*unit != 2 && *unit != 4 && *unit != 8))
+            int beats = 0;
+            int unit = 0;
+            if (const auto slash = value.find('/'); slash != std::string::npos) {
+                beats = toInt(std::string_view(value).substr(0, slash)).value_or(0);
+                unit = toInt(std::string_view(value).substr(slash + 1)).value_or(0);
+            }
+            if (beats < 1 || beats > 16 || (unit != 2 && unit != 4 && unit != 8))
                 fail(lineNo, "time must look like 3/4: 1 to 16 beats of 2, 4 or 8");
-            tune_.beatsPerBar = *beats;
-            tune_.beatUnit = *unit;
+            tune_.beatsPerBar = beats;
+            tune_.beatUnit = unit;
         }
     }
 
@@ -257,7 +257,7 @@ private:
                     fail("'*' lifts the pedal, but 'ped' did not press it");
                 part_.pedal.push_back({pos_, false});
                 pedalDown_ = false;
-            } else if (w[0] == 'r' && (w.size() == 1 || w[1] == ':')) {
+            } else if (w[0] == 'r' && (w.size() == 1 || w[1] == ':' || w[1] == '~')) {
                 rest(w.substr(1));
             } else {
                 const auto split = w.find_first_of(":~");
