@@ -1,0 +1,107 @@
+#include "agent/CharacterWindow.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace talvora::agent {
+
+QImage renderFrameImage(const QByteArray& data, QSize size, qreal dpr)
+{
+    QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QImage png;
+    if (png.loadFromData(data, "PNG")) {
+        painter.drawImage(QRectF(QPointF(0, 0), size), png);
+    } else {
+        QSvgRenderer svg(data);
+        if (svg.isValid())
+            svg.render(&painter, QRectF(QPointF(0, 0), size));
+    }
+    return image;
+}
+
+CharacterWindow::CharacterWindow(const CharacterFile& file)
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool | Qt::NoDropShadowWindowHint)
+    , m_file(file)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    setWindowTitle(file.displayName);
+    setFixedSize(file.frameSize);
+}
+
+void CharacterWindow::showImage(const QString& name)
+{
+    if (name == m_image)
+        return;
+    m_image = name;
+    update();
+}
+
+const QPixmap& CharacterWindow::pixmap(const QString& name)
+{
+    auto it = m_cache.find(name);
+    if (it == m_cache.end())
+        it = m_cache.insert(name,
+                            QPixmap::fromImage(renderFrameImage(m_file.images.value(name), m_file.frameSize,
+                                                                devicePixelRatioF())));
+    return *it;
+}
+
+void CharacterWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect(), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (!m_image.isEmpty())
+        painter.drawPixmap(0, 0, pixmap(m_image));
+}
+
+void CharacterWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_pressed = true;
+    m_dragging = false;
+    m_pressGlobal = event->globalPosition().toPoint();
+    m_pressTopLeft = pos();
+}
+
+void CharacterWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pressed)
+        return;
+    const QPoint delta = event->globalPosition().toPoint() - m_pressGlobal;
+    if (!m_dragging && delta.manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_dragging = true;
+    move(m_pressTopLeft + delta);
+    emit dragged(pos());
+}
+
+void CharacterWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool wasDrag = m_dragging && event->button() == Qt::LeftButton;
+    if (event->button() == Qt::LeftButton)
+        m_pressed = m_dragging = false;
+    // The release that ends a double click is part of it, not a click of its own.
+    if (std::exchange(m_afterDoubleClick, false) || wasDrag)
+        return;
+    emit clicked(event->button(), event->modifiers(), event->globalPosition().toPoint());
+}
+
+void CharacterWindow::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    m_afterDoubleClick = true;
+    emit doubleClicked(event->button(), event->modifiers(), event->globalPosition().toPoint());
+}
+
+} // namespace talvora::agent

@@ -1,0 +1,51 @@
+#pragma once
+// A character on screen: a frameless, top-most, translucent window without a taskbar entry
+// that shows one frame image at a time. A left drag moves it; clicks and double clicks are
+// reported.
+#include "agent/CharacterFile.h"
+
+#include <QHash>
+#include <QPixmap>
+#include <QWidget>
+
+namespace talvora::agent {
+
+class CharacterWindow : public QWidget {
+    Q_OBJECT
+public:
+    // `file` must outlive the window.
+    explicit CharacterWindow(const CharacterFile& file);
+
+    void showImage(const QString& name);
+    const QString& currentImage() const { return m_image; }
+
+signals:
+    void clicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint globalPos);
+    void doubleClicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint globalPos);
+    // The user dragged the window to `topLeft`.
+    void dragged(QPoint topLeft);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    const QPixmap& pixmap(const QString& name);
+
+    const CharacterFile& m_file;
+    QHash<QString, QPixmap> m_cache;
+    QString m_image;
+    bool m_pressed = false;
+    bool m_dragging = false;
+    bool m_afterDoubleClick = false;
+    QPoint m_pressGlobal;
+    QPoint m_pressTopLeft;
+};
+
+// Renders an SVG or PNG frame image at `size` (device-independent pixels) for `dpr`.
+QImage renderFrameImage(const QByteArray& data, QSize size, qreal dpr = 1.0);
+
+} // namespace talvora::agent

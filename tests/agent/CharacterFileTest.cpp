@@ -1,0 +1,71 @@
+// Reading the manifest and images of a character file.
+#include "TestCharacters.h"
+
+#include "support/TextTable.h"
+
+#include <gtest/gtest.h>
+
+using namespace talvora;
+using namespace talvora::testing;
+
+namespace {
+
+agent::EntryReader readerOf(const QHash<QString, QByteArray>& entries)
+{
+    return [entries](const QString& name) -> std::optional<QByteArray> {
+        if (!entries.contains(name))
+            return std::nullopt;
+        return entries.value(name);
+    };
+}
+
+TEST(CharacterFile, ReadsWhatWasWritten)
+{
+    const agent::CharacterFile original = makeTestCharacter(QStringLiteral("Birdie"), {"Alert"}, agent::Voice::Male);
+    QString error;
+    const auto read = agent::CharacterFile::read(readerOf(characterEntries(original)), &error);
+    ASSERT_TRUE(read) << error.toStdString();
+    EXPECT_EQ(read->id, QStringLiteral("Birdie"));
+    EXPECT_EQ(read->frameSize, QSize(kTestWidth, kTestHeight));
+    EXPECT_EQ(read->voice, agent::Voice::Male);
+    EXPECT_EQ(read->mouth, original.mouth);
+    EXPECT_EQ(read->animationNames(), (QStringList{"RestPose", "Show", "Blink", "Wave", "Alert"}));
+    EXPECT_EQ(read->animation(QStringLiteral("alert"))->frames.size(), kTestFrames);
+    EXPECT_EQ(read->animation(QStringLiteral("Wave"))->frames[0].durationMs, kTestFrameMs);
+    EXPECT_EQ(read->images, original.images);
+}
+
+TEST(CharacterFile, RefusesDamagedManifests)
+{
+    struct Case {
+        const char* what;
+        QString from;
+        QString to;
+    };
+    const QString tab = QStringLiteral("\t");
+    const Case cases[] = {
+        {"a frame image missing", QStringLiteral("pose.svg:100"), QStringLiteral("gone.svg:100")},
+        {"a frame without time", QStringLiteral("pose.svg:100"), QStringLiteral("pose.svg")},
+        {"a frame of no time", QStringLiteral("pose.svg:100"), QStringLiteral("pose.svg:0")},
+        {"no rest pose", QStringLiteral("RestPose"), QStringLiteral("Resting")},
+        {"an animation twice", QStringLiteral("Wave"), QStringLiteral("Blink")},
+        {"an unknown voice", tx(Text::CharacterVoiceFemale), QStringLiteral("alto")},
+        {"a zero size", QString::number(kTestWidth) + tab, QStringLiteral("0") + tab},
+        {"an unknown keyword", tx(Text::CharacterKeyMouth) + tab, QStringLiteral("lips") + tab},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QHash<QString, QByteArray> entries = characterEntries(makeTestCharacter(QStringLiteral("Cami")));
+        QString manifest = QString::fromUtf8(entries.value(tx(Text::CharacterManifestEntry)));
+        ASSERT_TRUE(manifest.contains(c.from));
+        manifest.replace(c.from, c.to);
+        entries.insert(tx(Text::CharacterManifestEntry), manifest.toUtf8());
+        QString error;
+        EXPECT_FALSE(agent::CharacterFile::read(readerOf(entries), &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    QString error;
+    EXPECT_FALSE(agent::CharacterFile::read(readerOf({}), &error)) << "no manifest";
+}
+
+} // namespace
