@@ -1,0 +1,269 @@
+#include "reader/MainMenu.h"
+
+#include "library/SceneCatalogue.h"
+#include "support/TextTable.h"
+
+#include <QActionGroup>
+
+namespace talvora {
+
+namespace {
+const QStringList kIntervalCaptions = {QStringLiteral("一秒"), QStringLiteral("二秒"), QStringLiteral("三秒"),
+                                       QStringLiteral("四秒"), QStringLiteral("五秒"), QStringLiteral("六秒")};
+const QStringList kRepeatCaptions = {QStringLiteral("一遍"), QStringLiteral("二遍"), QStringLiteral("三遍"),
+                                     QStringLiteral("四遍"), QStringLiteral("五遍"), QStringLiteral("六遍")};
+constexpr int kSceneMenuFixedItems = 2; // N3 and CustomSceneMenu
+} // namespace
+
+MainMenu::MainMenu(QWidget* owner)
+    : QObject(owner)
+    , m_menu(new QMenu(owner))
+{
+    m_menu->setObjectName(QStringLiteral("XHMenu"));
+    QMenu* top = m_menu;
+    add(top, "SystemSetting", QStringLiteral("系统设置"), 1)->setEnabled(false);
+    separator(top, "N17");
+
+    m_sceneMenu = addSubmenu(top, "SceneMenu", QStringLiteral("选择情景对话"));
+    add(m_sceneMenu, "N3", QStringLiteral("选择情景对话"), 0)->setEnabled(false);
+    m_bigSceneGroup = new QActionGroup(this);
+    m_customMenu = addSubmenu(m_sceneMenu, "CustomSceneMenu", tx(Text::CustomSceneMenuCaption));
+    m_customMenu->menuAction()->setCheckable(true);
+    m_bigSceneGroup->addAction(m_customMenu->menuAction());
+    buildCustomSceneMenu({});
+
+    add(top, "AutoSelectSceneMenu", QStringLiteral("自动切换情景对话"))->setCheckable(true);
+
+    QMenu* change = addSubmenu(top, "ChangeSSMenu", QStringLiteral("切换 句子/情景对话"));
+    add(change, "BackSentence", QStringLiteral("上一句"), 1);
+    add(change, "NextSentence", QStringLiteral("下一句"), 2);
+    separator(change, "N28");
+    add(change, "FirstSentence", QStringLiteral("第一句"), 3);
+    add(change, "LastSentence", QStringLiteral("最后一句"), 4);
+    separator(change, "N9");
+    add(change, "BackScene", QStringLiteral("上一组小情景"), 1);
+    add(change, "NextScene", QStringLiteral("下一组小情景"), 2);
+    separator(change, "N29");
+    add(change, "FirstScene", QStringLiteral("第一组小情景"), 3);
+    add(change, "LastScene", QStringLiteral("最后一组小情景"), 4);
+
+    QMenu* agents = addSubmenu(top, "N2", QStringLiteral("卡通对话角色"));
+    add(agents, "AutoShowBalloonMenu", QStringLiteral("显示对话泡泡"), 1)->setCheckable(true);
+    add(agents, "AnimateAgentMenu", QStringLiteral("动画卡通对话角色"), 2)->setCheckable(true);
+    add(agents, "AutoShowAgentMenu", QStringLiteral("朗读时显示卡通对话角色"), 3)->setCheckable(true);
+    add(agents, "AgentAutoSaveWZMenu", QStringLiteral("自动保存卡通对话角色位置"), 4)->setCheckable(true);
+    separator(agents, "N5");
+    QMenu* speed = addSubmenu(agents, "AgentSuDuMenu", QStringLiteral("朗读速度"));
+    auto* speedGroup = new QActionGroup(this);
+    const char* speedNames[] = {"N10", "N18", "N25", "N27", "N30"};
+    const QStringList speedCaptions = {QStringLiteral("缓慢"), QStringLiteral("慢速"), QStringLiteral("正常速度"),
+                                       QStringLiteral("快速"), QStringLiteral("极快")};
+    for (int i = 0; i < 5; ++i)
+        add(speed, speedNames[i], speedCaptions[i], i, speedGroup);
+    QMenu* pitch = addSubmenu(agents, "AgentYinDiaoMenu", QStringLiteral("朗读音调"));
+    auto* pitchGroup = new QActionGroup(this);
+    add(pitch, "N31", QStringLiteral("低音朗读"), 0, pitchGroup);
+    add(pitch, "N34", QStringLiteral("正常音调"), 1, pitchGroup);
+    add(pitch, "N35", QStringLiteral("高音朗读"), 2, pitchGroup);
+    QMenu* interval = addSubmenu(agents, "AgentIntervalMenu", QStringLiteral("朗读间隔时间"));
+    auto* intervalGroup = new QActionGroup(this);
+    for (int i = 0; i < 6; ++i)
+        add(interval, QByteArray("N" + QByteArray::number(42 + i)).constData(), kIntervalCaptions[i], i + 1, intervalGroup);
+    add(interval, "N48", QStringLiteral("自定义..."), 1, intervalGroup)->setEnabled(false);
+    QMenu* repeat = addSubmenu(agents, "AgentRepeatMenu", QStringLiteral("每句朗读次数"));
+    auto* repeatGroup = new QActionGroup(this);
+    for (int i = 0; i < 6; ++i)
+        add(repeat, QByteArray("N" + QByteArray::number(50 + i)).constData(), kRepeatCaptions[i], i + 1, repeatGroup);
+    add(repeat, "N56", QStringLiteral("自定义..."), 1, repeatGroup)->setEnabled(false);
+    separator(agents, "N40");
+    addSubmenu(agents, "AgentAMenu", QStringLiteral("卡通对话角色A"));
+    addSubmenu(agents, "AgentBMenu", QStringLiteral("卡通对话角色B"));
+    separator(agents, "N49");
+    QMenu* voiceA = addSubmenu(agents, "AgentAFYMenu", QStringLiteral("卡通对话角色A 发音"));
+    auto* voiceAGroup = new QActionGroup(this);
+    add(voiceA, "N57", QStringLiteral("男声发音"), 0, voiceAGroup);
+    add(voiceA, "N58", QStringLiteral("女声发音"), 1, voiceAGroup);
+    QMenu* voiceB = addSubmenu(agents, "AgentBFYMenu", QStringLiteral("卡通对话角色B 发音"));
+    auto* voiceBGroup = new QActionGroup(this);
+    add(voiceB, "N59", QStringLiteral("男声发音"), 0, voiceBGroup);
+    add(voiceB, "N60", QStringLiteral("女声发音"), 1, voiceBGroup);
+
+    separator(top, "N26");
+    add(top, "AutoHideMenuItem", QStringLiteral("自动隐藏主窗口"))->setCheckable(true);
+    add(top, "AutoCenterMenuItem", QStringLiteral("朗读时主窗口居中对齐"))->setCheckable(true);
+    separator(top, "N6");
+    add(top, "PlayStopRead", QStringLiteral("停止朗读"), 0);
+    add(top, "AutoShowCWordMenuItem", QStringLiteral("主窗口显示中文解释"))->setCheckable(true);
+    add(top, "AutoShowEWordMenuItem", QStringLiteral("主窗口显示日文句子"))->setCheckable(true);
+    separator(top, "N11");
+    addSubmenu(top, "FaceMenu", QStringLiteral("界面方案"))->setEnabled(false);
+    addSubmenu(top, "BackMusicMenu", QStringLiteral("背景音乐"))->setEnabled(false);
+    separator(top, "N19");
+    add(top, "N13", QStringLiteral("听写句子"))->setEnabled(false);
+    add(top, "PaiHangMenu", QStringLiteral("听写分数排行榜"))->setVisible(false);
+    add(top, "N8", QStringLiteral("语言复读机"))->setEnabled(false);
+    add(top, "MP31", QStringLiteral("语音转录MP3"))->setEnabled(false);
+    add(top, "N14", QStringLiteral("整篇朗读/打印"))->setEnabled(false);
+    separator(top, "N15");
+    add(top, "N41", QStringLiteral("日语语法汇编"))->setEnabled(false);
+    add(top, "T1", QStringLiteral("每日一贴(&T)"))->setEnabled(false);
+    add(top, "HelpMenu", QStringLiteral("使用帮助(&H)"));
+    add(top, "AboutMenu", QStringLiteral("关于(&A)"))->setEnabled(false);
+    separator(top, "N16");
+    add(top, "N33", QStringLiteral("恢复默认设置"));
+    separator(top, "N32");
+    add(top, "ExitMenu", QStringLiteral("退出(&X)"));
+    add(top, "HideMenu", QStringLiteral("隐藏此菜单"));
+}
+
+QAction* MainMenu::add(QMenu* parent, const char* name, const QString& caption, int tag, QActionGroup* group)
+{
+    QAction* a = parent->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setData(tag);
+    if (group) {
+        a->setCheckable(true);
+        group->addAction(a);
+    }
+    connect(a, &QAction::triggered, this, [this, a] { emit command(a); });
+    return a;
+}
+
+QMenu* MainMenu::addSubmenu(QMenu* parent, const char* name, const QString& caption)
+{
+    QMenu* sub = parent->addMenu(caption);
+    sub->setObjectName(QString::fromLatin1(name));
+    sub->menuAction()->setObjectName(QString::fromLatin1(name));
+    return sub;
+}
+
+void MainMenu::separator(QMenu* parent, const char* name)
+{
+    parent->addSeparator()->setObjectName(QString::fromLatin1(name));
+}
+
+QAction* MainMenu::item(const QString& objectName) const
+{
+    return m_menu->findChild<QAction*>(objectName);
+}
+
+QMenu* MainMenu::submenu(const QString& objectName) const
+{
+    return m_menu->findChild<QMenu*>(objectName);
+}
+
+void MainMenu::buildSceneMenu(const SceneCatalogue& catalogue)
+{
+    for (int b = 0; b < catalogue.MBigScene.Lines.size(); ++b) {
+        QMenu* big = m_sceneMenu->addMenu(catalogue.MBigScene.Lines.at(b));
+        big->menuAction()->setCheckable(true);
+        big->menuAction()->setData(b);
+        m_bigSceneGroup->addAction(big->menuAction());
+        auto* smallGroup = new QActionGroup(big);
+        const QStringList& titles = catalogue.smallSceneTitles(b);
+        for (int s = 0; s < titles.size(); ++s) {
+            QAction* a = big->addAction(titles.at(s));
+            a->setCheckable(true);
+            a->setData(s);
+            smallGroup->addAction(a);
+            connect(a, &QAction::triggered, this, [this, b, s] { emit smallSceneChosen(b, s); });
+        }
+    }
+}
+
+void MainMenu::buildCustomSceneMenu(const QStringList& titles)
+{
+    m_customMenu->clear();
+    QAction* manager = m_customMenu->addAction(tx(Text::CustomSceneManagerCommand));
+    manager->setObjectName(QStringLiteral("CustomSceneManager"));
+    manager->setEnabled(false);
+    auto* group = new QActionGroup(m_customMenu);
+    for (int i = 0; i < titles.size(); ++i) {
+        QAction* a = m_customMenu->addAction(titles.at(i));
+        a->setCheckable(true);
+        a->setData(i);
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, [this, i] { emit customSceneChosen(i); });
+    }
+}
+
+void MainMenu::markScene(const SceneCatalogue& catalogue)
+{
+    const QList<QAction*> items = m_sceneMenu->actions();
+    if (catalogue.customMode) {
+        m_customMenu->menuAction()->setChecked(true);
+        const QList<QAction*> custom = m_customMenu->actions();
+        if (1 + catalogue.customIndex < custom.size())
+            custom.at(1 + catalogue.customIndex)->setChecked(true);
+        return;
+    }
+    const int index = kSceneMenuFixedItems + catalogue.bigScene;
+    if (index >= items.size() || !items.at(index)->menu())
+        return;
+    QAction* big = items.at(index);
+    big->setChecked(true);
+    const QList<QAction*> smalls = big->menu()->actions();
+    if (catalogue.smallScene >= 0 && catalogue.smallScene < smalls.size())
+        smalls.at(catalogue.smallScene)->setChecked(true);
+}
+
+void MainMenu::updateSceneSteps(const SceneCatalogue& catalogue, bool autoSelectScene)
+{
+    const int last = static_cast<int>(catalogue.MSmallScene.Lines.size()) - 1;
+    item(QStringLiteral("BackScene"))->setEnabled(autoSelectScene || catalogue.smallScene != 0);
+    item(QStringLiteral("NextScene"))->setEnabled(autoSelectScene || catalogue.smallScene != last);
+}
+
+void MainMenu::check(const char* name, bool on)
+{
+    if (QAction* a = item(QString::fromLatin1(name)))
+        a->setChecked(on);
+}
+
+void MainMenu::checkTag(const char* submenuName, int tag)
+{
+    QMenu* sub = submenu(QString::fromLatin1(submenuName));
+    const QList<QAction*> items = sub->actions();
+    for (QAction* a : items) {
+        if (a->isCheckable() && a->data().toInt() == tag) {
+            a->setChecked(true);
+            return;
+        }
+    }
+    // Values without their own item mark the last one ("自定义...").
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        if ((*it)->isCheckable()) {
+            (*it)->setChecked(true);
+            return;
+        }
+    }
+}
+
+void MainMenu::applySettings(const Settings& s)
+{
+    check("AutoSelectSceneMenu", s.AutoSelectScene);
+    check("AutoHideMenuItem", s.AutoHide);
+    check("AnimateAgentMenu", s.AnimateAgent);
+    check("AutoShowAgentMenu", s.AutoShowAgent);
+    check("AutoShowBalloonMenu", s.AutoShowBalloon);
+    check("AgentAutoSaveWZMenu", s.AgentAutoSaveWZ);
+    checkTag("AgentAFYMenu", s.AgentAFY);
+    checkTag("AgentBFYMenu", s.AgentBFY);
+    checkTag("AgentSuDuMenu", s.AgentSuDu);
+    checkTag("AgentYinDiaoMenu", s.AgentYinDiao);
+    const bool wholeSeconds = s.AgentInterval % 1000 == 0 && s.AgentInterval >= 1000 && s.AgentInterval <= 6000;
+    checkTag("AgentIntervalMenu", wholeSeconds ? s.AgentInterval / 1000 : -1);
+    checkTag("AgentRepeatMenu", s.AgentRepeat <= 6 ? s.AgentRepeat : -1);
+    check("AutoCenterMenuItem", s.AutoCenter);
+    check("AutoShowCWordMenuItem", s.AutoShowCWord);
+    check("AutoShowEWordMenuItem", s.AutoShowEWord);
+}
+
+void MainMenu::setPlayStopTag(int tag)
+{
+    QAction* a = item(QStringLiteral("PlayStopRead"));
+    a->setData(tag);
+    a->setText(tag == 0 ? QStringLiteral("停止朗读") : tx(Text::PlayStopReadStartCaption));
+}
+
+} // namespace talvora
