@@ -1,0 +1,170 @@
+#include "audio/AudioEngine.h"
+
+#include "audio/AudioSource.h"
+#include "audio/OutputDevice.h"
+#include "support/Clock.h"
+
+#include <algorithm>
+
+namespace talvora::audio {
+
+namespace {
+
+constexpr int kTickMs = 10;
+constexpr int kBlockFrames = kSampleRate * kTickMs / 1000;
+
+int lineIndex(LineRole line)
+{
+    return line == LineRole::Music ? 1 : 0;
+}
+
+} // namespace
+
+AudioEngine& AudioEngine::instance()
+{
+    static AudioEngine engine;
+    return engine;
+}
+
+AudioEngine::AudioEngine()
+{
+    for (auto& line : m_lines)
+        line.resize(static_cast<size_t>(kBlockFrames) * kChannels);
+    m_mix.resize(static_cast<size_t>(kBlockFrames) * kChannels);
+}
+
+AudioEngine::~AudioEngine() = default;
+
+bool AudioEngine::isVirtualTime() const
+{
+    return dynamic_cast<VirtualClock*>(&clock()) != nullptr;
+}
+
+void AudioEngine::setOutput(Output output)
+{
+    m_output = output;
+    if (output == Output::Silent)
+        closeDevice();
+    else if (m_timer && m_timer->isActive())
+        openDevice();
+}
+
+void AudioEngine::openDevice()
+{
+    if (m_device || m_output != Output::Device || isVirtualTime())
+        return;
+    m_device = OutputDevice::openDefault();
+    if (m_device)
+        connect(m_device.get(), &OutputDevice::failed, this, [this] { closeDevice(); });
+}
+
+void AudioEngine::closeDevice()
+{
+    // The device may be the sender of the signal that brought us here.
+    if (m_device)
+        m_device.release()->deleteLater();
+}
+
+void AudioEngine::addSource(AudioSource* source, LineRole line)
+{
+    m_slots.push_back({source, line, false});
+    wake();
+}
+
+void AudioEngine::removeSource(AudioSource* source)
+{
+    std::erase_if(m_slots, [source](const Slot& s) { return s.source == source; });
+}
+
+bool AudioEngine::isRegistered(const AudioSource* source) const
+{
+    return std::any_of(m_slots.begin(), m_slots.end(), [source](const Slot& s) { return s.source == source; });
+}
+
+void AudioEngine::addTap(MixTap* tap)
+{
+    m_taps.push_back(tap);
+    wake();
+}
+
+void AudioEngine::removeTap(MixTap* tap)
+{
+    std::erase(m_taps, tap);
+}
+
+void AudioEngine::wake()
+{
+    // A test may have put another clock in place since the engine last ran.
+    if (!m_timer || m_timerClock != &clock()) {
+        delete m_timer;
+        m_timerClock = &clock();
+        m_timer = m_timerClock->createTimer(this);
+        connect(m_timer, &ClockTimer::timeout, this, &AudioEngine::tick);
+    }
+    if (m_timer->isActive())
+        return;
+    if (isVirtualTime())
+        closeDevice();
+    else
+        openDevice();
+    if (m_device)
+        m_device->lead();
+    m_baseMs = m_timerClock->nowMs();
+    m_framesDone = 0;
+    m_timer->start(kTickMs);
+}
+
+void AudioEngine::tick()
+{
+    const qint64 due = (m_timerClock->nowMs() - m_baseMs) * kSampleRate / 1000 - m_framesDone;
+    for (qint64 left = due; left > 0;) {
+        const int frames = static_cast<int>(std::min<qint64>(left, kBlockFrames));
+        mixBlock(frames);
+        left -= frames;
+        m_framesDone += frames;
+    }
+    if (m_slots.empty() && m_taps.empty())
+        m_timer->stop();
+}
+
+void AudioEngine::mixFrames(int frames)
+{
+    for (int left = frames; left > 0; left -= kBlockFrames)
+        mixBlock(std::min(left, kBlockFrames));
+}
+
+void AudioEngine::mixBlock(int frames)
+{
+    const size_t samples = static_cast<size_t>(frames) * kChannels;
+    for (auto& line : m_lines)
+        std::fill_n(line.begin(), samples, 0.0f);
+
+    std::vector<AudioSource*> rendered;
+    rendered.reserve(m_slots.size());
+    for (Slot& slot : m_slots) {
+        if (slot.ended)
+            continue;
+        slot.ended = !slot.source->render(m_lines[lineIndex(slot.line)].data(), frames);
+        rendered.push_back(slot.source);
+    }
+
+    const Mixer& mix = mixer();
+    const float waveGain = mix.playbackGain(LineRole::WavePlayback);
+    const float musicGain = mix.playbackGain(LineRole::Music);
+    for (size_t i = 0; i < samples; ++i)
+        m_mix[i] = std::clamp(m_lines[0][i] * waveGain + m_lines[1][i] * musicGain, -1.0f, 1.0f);
+
+    if (m_device)
+        m_device->write(m_mix.data(), frames);
+    for (MixTap* tap : std::vector<MixTap*>(m_taps))
+        if (std::find(m_taps.begin(), m_taps.end(), tap) != m_taps.end())
+            tap->hear(m_mix.data(), frames);
+
+    // Events last: their handlers may start, stop or delete any source, this one included.
+    for (AudioSource* source : rendered)
+        if (isRegistered(source))
+            source->afterBlock();
+    std::erase_if(m_slots, [](const Slot& s) { return s.ended; });
+}
+
+} // namespace talvora::audio

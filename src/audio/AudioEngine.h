@@ -1,0 +1,91 @@
+#pragma once
+// The output mix: 44.1 kHz stereo, into which speech, the wave player and the music player
+// play at once, paced by the clock service. Every 10 ms of clock time the engine mixes the
+// frames that fell due, applies the mixer's playback lines, hands the block to the output
+// device and to the recorders of the output mix, then raises the sources' events. So audio
+// time is clock time: on a virtual clock, hours of sound pass without waiting, and with no
+// sound card the silent device keeps exactly the pace of a real one.
+//
+// The engine sleeps while nothing plays or records and wakes when a source or tap arrives.
+#include "audio/Mixer.h"
+
+#include <QObject>
+
+#include <memory>
+#include <vector>
+
+namespace talvora {
+class ClockTimer;
+class Clock;
+}
+
+namespace talvora::audio {
+
+class AudioSource;
+class MixTap;
+class OutputDevice;
+
+constexpr int kSampleRate = 44100;
+constexpr int kChannels = 2;
+
+class AudioEngine : public QObject {
+    Q_OBJECT
+public:
+    enum class Output {
+        Device, // the system's default output device; the silent device when it is missing or fails
+        Silent, // the silent device always
+    };
+
+    static AudioEngine& instance();
+
+    void setOutput(Output output);
+    // True while the mix goes to a real device.
+    bool isPlayingToDevice() const { return m_device != nullptr; }
+    // True when the engine runs on a virtual clock. Time stands still there between steps, so
+    // sources wait for their data (speech synthesis) instead of playing silence.
+    bool isVirtualTime() const;
+
+    // For the layer's sources and recorders. `line` is the mixer's playback line it plays on.
+    void addSource(AudioSource* source, LineRole line);
+    void removeSource(AudioSource* source);
+    void addTap(MixTap* tap);
+    void removeTap(MixTap* tap);
+
+    // Mixes `frames` frames now, as a tick would; for measuring the engine's cost.
+    void mixFrames(int frames);
+
+private:
+    AudioEngine();
+    ~AudioEngine() override;
+
+    struct Slot {
+        AudioSource* source;
+        LineRole line;
+        bool ended;
+    };
+
+    void wake();
+    void tick();
+    void mixBlock(int frames);
+    bool isRegistered(const AudioSource* source) const;
+    void openDevice();
+    void closeDevice();
+
+    Output m_output = Output::Device;
+    std::vector<Slot> m_slots;
+    std::vector<MixTap*> m_taps;
+    std::vector<float> m_lines[2];
+    std::vector<float> m_mix;
+    ClockTimer* m_timer = nullptr;
+    Clock* m_timerClock = nullptr;
+    qint64 m_baseMs = 0;
+    qint64 m_framesDone = 0;
+    std::unique_ptr<OutputDevice> m_device;
+};
+
+inline AudioEngine& audioEngine()
+{
+    return AudioEngine::instance();
+}
+
+} // namespace talvora::audio

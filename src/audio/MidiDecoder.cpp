@@ -1,0 +1,236 @@
+#include "audio/MidiDecoder.h"
+
+#include "audio/AudioEngine.h"
+#include "support/TextTable.h"
+
+#include <QFile>
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <map>
+
+namespace talvora::audio {
+
+namespace {
+
+// FluidSynth's default gain (0.2) is far quieter than other music files.
+constexpr double kSynthGain = 0.6;
+constexpr quint32 kHeaderChunk = 0x4D546864; // "MThd"
+constexpr quint32 kTrackChunk = 0x4D54726B;  // "MTrk"
+constexpr int kDefaultTempo = 500000;        // microseconds per quarter note
+
+class SmfReader {
+public:
+    explicit SmfReader(const QByteArray& data)
+        : m_data(data)
+    {
+    }
+    bool has(qsizetype n) const { return m_pos + n <= m_data.size(); }
+    quint8 byte() { return static_cast<quint8>(m_data.at(m_pos++)); }
+    quint32 be(int n)
+    {
+        quint32 v = 0;
+        for (int i = 0; i < n; ++i)
+            v = v << 8 | byte();
+        return v;
+    }
+    quint32 varLen()
+    {
+        quint32 v = 0;
+        for (int i = 0; i < 4 && has(1); ++i) {
+            const quint8 b = byte();
+            v = v << 7 | (b & 0x7F);
+            if (!(b & 0x80))
+                break;
+        }
+        return v;
+    }
+    qsizetype pos() const { return m_pos; }
+    void seek(qsizetype pos) { m_pos = pos; }
+
+private:
+    const QByteArray& m_data;
+    qsizetype m_pos = 0;
+};
+
+// Walks one track; returns its last tick and adds its tempo changes to `tempos`. -1 when broken.
+qint64 scanTrack(SmfReader& r, qsizetype end, std::map<qint64, quint32>& tempos)
+{
+    qint64 tick = 0;
+    quint8 status = 0;
+    while (r.pos() < end) {
+        tick += r.varLen();
+        if (!r.has(1))
+            return -1;
+        quint8 b = r.byte();
+        if (b == 0xFF) {
+            const quint8 type = r.byte();
+            const quint32 len = r.varLen();
+            if (!r.has(len))
+                return -1;
+            if (type == 0x51 && len == 3) {
+                tempos[tick] = r.be(3);
+            } else {
+                r.seek(r.pos() + len);
+            }
+            if (type == 0x2F)
+                break;
+            continue;
+        }
+        if (b == 0xF0 || b == 0xF7) {
+            const quint32 len = r.varLen();
+            r.seek(r.pos() + len);
+            continue;
+        }
+        if (b & 0x80) {
+            status = b;
+        } else {
+            if (!status)
+                return -1;
+            r.seek(r.pos() - 1); // running status: this byte is data
+        }
+        const quint8 kind = status & 0xF0;
+        const int dataBytes = (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
+        if (!r.has(dataBytes))
+            return -1;
+        r.seek(r.pos() + dataBytes);
+    }
+    return tick;
+}
+
+class MidiDecoder final : public Decoder {
+public:
+    MidiDecoder(SoundFontSynth& synth, QByteArray smf, qint64 lengthMs)
+        : m_synth(synth)
+        , m_smf(std::move(smf))
+        , m_lengthMs(lengthMs)
+    {
+        rewind();
+    }
+    ~MidiDecoder() override { dropPlayer(); }
+
+    int read(float* out, int frames) override
+    {
+        if (m_done)
+            return 0;
+        fluid_synth_write_float(m_synth.synth(), frames, out, 0, kChannels, out, 1, kChannels);
+        // The player keeps running a while after the last event: the track ends at its last tick.
+        const int total = fluid_player_get_total_ticks(m_player);
+        m_done = (total > 0 && fluid_player_get_current_tick(m_player) >= total)
+            || fluid_player_get_status(m_player) == FLUID_PLAYER_DONE;
+        return frames;
+    }
+
+    void rewind() override
+    {
+        dropPlayer();
+        fluid_synth_system_reset(m_synth.synth());
+        m_player = new_fluid_player(m_synth.synth());
+        fluid_player_add_mem(m_player, m_smf.constData(), static_cast<size_t>(m_smf.size()));
+        fluid_player_play(m_player);
+        m_done = false;
+    }
+
+    qint64 lengthMs() const override { return m_lengthMs; }
+
+private:
+    void dropPlayer()
+    {
+        if (!m_player)
+            return;
+        fluid_player_stop(m_player);
+        delete_fluid_player(m_player);
+        m_player = nullptr;
+    }
+
+    SoundFontSynth& m_synth;
+    QByteArray m_smf;
+    qint64 m_lengthMs;
+    fluid_player_t* m_player = nullptr;
+    bool m_done = false;
+};
+
+} // namespace
+
+std::unique_ptr<SoundFontSynth> SoundFontSynth::load()
+{
+    std::unique_ptr<SoundFontSynth> s(new SoundFontSynth);
+    s->m_settings = new_fluid_settings();
+    fluid_settings_setnum(s->m_settings, "synth.sample-rate", kSampleRate);
+    fluid_settings_setnum(s->m_settings, "synth.gain", kSynthGain);
+    fluid_settings_setstr(s->m_settings, "player.timing-source", "sample");
+    s->m_synth = new_fluid_synth(s->m_settings);
+    if (!s->m_synth || fluid_synth_sfload(s->m_synth, QFile::encodeName(tx(Text::SoundFontFile)).constData(), 1) == FLUID_FAILED)
+        return nullptr;
+    return s;
+}
+
+SoundFontSynth::~SoundFontSynth()
+{
+    if (m_synth)
+        delete_fluid_synth(m_synth);
+    delete_fluid_settings(m_settings);
+}
+
+qint64 midiLengthMs(const QByteArray& smf)
+{
+    SmfReader r(smf);
+    if (!r.has(14) || r.be(4) != kHeaderChunk || r.be(4) != 6)
+        return -1;
+    r.be(2); // format
+    const quint32 tracks = r.be(2);
+    const quint32 division = r.be(2);
+    if (division == 0)
+        return -1;
+
+    std::map<qint64, quint32> tempos;
+    qint64 lastTick = 0;
+    for (quint32 t = 0; t < tracks && r.has(8);) {
+        const quint32 id = r.be(4);
+        const quint32 len = r.be(4);
+        const qsizetype end = r.pos() + len;
+        if (end > smf.size())
+            return -1;
+        if (id == kTrackChunk) {
+            const qint64 last = scanTrack(r, end, tempos);
+            if (last < 0)
+                return -1;
+            lastTick = std::max(lastTick, last);
+            ++t;
+        }
+        r.seek(end);
+    }
+
+    if (division & 0x8000) { // SMPTE time: frames per second and ticks per frame
+        const int fps = -static_cast<qint8>(division >> 8);
+        const int perFrame = static_cast<int>(division & 0xFF);
+        return fps > 0 && perFrame > 0 ? lastTick * 1000 / (fps * perFrame) : -1;
+    }
+    double us = 0;
+    qint64 tick = 0;
+    quint32 tempo = kDefaultTempo;
+    for (const auto& [at, value] : tempos) {
+        if (at >= lastTick)
+            break;
+        us += double(at - tick) * tempo / division;
+        tick = at;
+        tempo = value;
+    }
+    us += double(lastTick - tick) * tempo / division;
+    return static_cast<qint64>(us / 1000);
+}
+
+std::unique_ptr<Decoder> openMidiFile(const QString& path, SoundFontSynth& synth)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    QByteArray smf = file.readAll();
+    const qint64 length = midiLengthMs(smf);
+    if (length < 0)
+        return nullptr;
+    return std::make_unique<MidiDecoder>(synth, std::move(smf), length);
+}
+
+} // namespace talvora::audio

@@ -1,0 +1,175 @@
+#include "audio/Recorder.h"
+
+#include "audio/AudioEngine.h"
+#include "audio/AudioSource.h"
+#include "audio/Mixer.h"
+#include "audio/Resampler.h"
+#include "support/TextTable.h"
+
+#include <QAudioSource>
+#include <QFile>
+#include <QMediaDevices>
+#include <QPointer>
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace talvora::audio {
+
+namespace {
+
+constexpr size_t kBufferFrames = kSampleRate / 10; // 100 ms
+
+} // namespace
+
+class Recorder::MixInput final : public MixTap {
+public:
+    explicit MixInput(Recorder& recorder)
+        : m_recorder(recorder)
+    {
+    }
+    void hear(const float* mix, int frames) override { m_recorder.take(mix, frames); }
+
+private:
+    Recorder& m_recorder;
+};
+
+Recorder::Recorder(QObject* parent)
+    : QObject(parent)
+    , m_mixInput(std::make_unique<MixInput>(*this))
+{
+}
+
+Recorder::~Recorder()
+{
+    closeFile();
+}
+
+bool Recorder::recordToFile(const QString& path)
+{
+    stop();
+    const bool fromMicrophone = mixer().recordingSource() == LineRole::Microphone;
+    if (fromMicrophone && !openMicrophone())
+        return false;
+
+    SF_INFO info;
+    std::memset(&info, 0, sizeof info);
+    info.samplerate = kSampleRate;
+    info.channels = kChannels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    m_file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!m_file) {
+        m_error = tx(Text::RecordingFileError).arg(path);
+        m_microphone.reset();
+        return false;
+    }
+    sf_command(m_file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    m_error.clear();
+    m_frames = 0;
+    m_buffer.clear();
+    if (!fromMicrophone)
+        audioEngine().addTap(m_mixInput.get());
+    QMetaObject::invokeMethod(this, [this] { emit activated(); }, Qt::QueuedConnection);
+    return true;
+}
+
+bool Recorder::openMicrophone()
+{
+    const QAudioDevice device = QMediaDevices::defaultAudioInput();
+    if (device.isNull()) {
+        m_error = tx(Text::NoMicrophoneError);
+        return false;
+    }
+    QAudioFormat format;
+    format.setSampleRate(kSampleRate);
+    format.setChannelCount(kChannels);
+    format.setSampleFormat(QAudioFormat::Int16);
+    if (!device.isFormatSupported(format))
+        format = device.preferredFormat();
+    m_microphone = std::make_unique<QAudioSource>(device, format);
+    m_microphone->setBufferSize(format.bytesForDuration(100000));
+    m_microphoneIo = m_microphone->start();
+    const bool usable = format.sampleFormat() == QAudioFormat::Int16 || format.sampleFormat() == QAudioFormat::Float;
+    if (!m_microphoneIo || !usable || m_microphone->error() != QAudio::NoError) {
+        m_microphone.reset();
+        m_microphoneIo = nullptr;
+        m_error = tx(Text::MicrophoneOpenError);
+        return false;
+    }
+    m_microphoneChannels = format.channelCount();
+    m_microphoneResampler = std::make_unique<Resampler>(format.sampleRate(), format.channelCount());
+    m_microphoneRest.clear();
+    connect(m_microphoneIo, &QIODevice::readyRead, this, &Recorder::readMicrophone);
+    return true;
+}
+
+void Recorder::readMicrophone()
+{
+    const QAudioFormat format = m_microphone->format();
+    m_microphoneRest += m_microphoneIo->readAll();
+    const int frameBytes = format.bytesPerFrame();
+    const int frames = static_cast<int>(m_microphoneRest.size() / frameBytes);
+    std::vector<float> in(static_cast<size_t>(frames) * static_cast<size_t>(m_microphoneChannels));
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = format.normalizedSampleValue(m_microphoneRest.constData() + i * static_cast<size_t>(format.bytesPerSample()));
+    m_microphoneRest.remove(0, static_cast<qsizetype>(frames) * frameBytes);
+    std::vector<float> out;
+    m_microphoneResampler->push(in.data(), frames, out);
+    take(out.data(), static_cast<int>(out.size() / kChannels));
+}
+
+void Recorder::take(const float* frames, int count)
+{
+    if (!m_file)
+        return;
+    const float gain = mixer().recordingGain();
+    for (int i = 0; i < count * kChannels; ++i)
+        m_buffer.push_back(frames[i] * gain);
+    m_frames += count;
+
+    const QPointer<Recorder> self(this);
+    while (self && m_file && m_buffer.size() >= kBufferFrames * kChannels) {
+        const auto end = m_buffer.begin() + static_cast<std::ptrdiff_t>(kBufferFrames * kChannels);
+        sf_writef_float(m_file, m_buffer.data(), static_cast<sf_count_t>(kBufferFrames));
+        float peak = 0.0f;
+        for (auto it = m_buffer.begin(); it != end; ++it)
+            peak = std::max(peak, std::abs(*it));
+        m_buffer.erase(m_buffer.begin(), end);
+        emit level(static_cast<int>(std::lround(std::min(peak, 1.0f) * 100)));
+    }
+}
+
+void Recorder::stop()
+{
+    if (!m_file)
+        return;
+    closeFile();
+    QMetaObject::invokeMethod(this, [this] { emit deactivated(); }, Qt::QueuedConnection);
+}
+
+void Recorder::closeFile()
+{
+    audioEngine().removeTap(m_mixInput.get());
+    if (m_microphone) {
+        m_microphone->stop();
+        m_microphone.reset();
+        m_microphoneIo = nullptr;
+    }
+    if (!m_file)
+        return;
+    if (!m_buffer.empty())
+        sf_writef_float(m_file, m_buffer.data(), static_cast<sf_count_t>(m_buffer.size() / kChannels));
+    m_buffer.clear();
+    sf_close(m_file);
+    m_file = nullptr;
+}
+
+qint64 Recorder::position() const
+{
+    return m_frames * 1000 / kSampleRate;
+}
+
+} // namespace talvora::audio
