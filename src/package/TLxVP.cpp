@@ -560,7 +560,7 @@ void TLxVP::CreateArchive(const QString& fileName)
     }
     const QFileInfo info(fileName);
     if (info.exists() || info.isSymLink())
-        fail(QStringLiteral("a file of that name already exists"));
+        fail(QStringLiteral("a file of that name exists already"));
     m_newArchive = true;
     if (OnArchiveOpened)
         OnArchiveOpened();

@@ -61,6 +61,7 @@ std::unique_ptr<TempFile> TempFile::create(const QString& folder, const QString&
     std::unique_ptr<TempFile> t(new TempFile);
     t->m_path = QFile::decodeName(pattern);
     registerLive(t->m_path);
+    t->m_file.name = t->m_path;
     if (!t->m_file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         if (error)

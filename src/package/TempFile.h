@@ -34,8 +34,15 @@ public:
     static void removeAllLive();
 
 private:
+    // A file opened from its descriptor that still answers fileName() (QFile forgets it).
+    class FdFile : public QFile {
+    public:
+        QString name;
+        QString fileName() const override { return name; }
+    };
+
     TempFile() = default;
-    QFile m_file;
+    FdFile m_file;
     QString m_path;
     bool m_owned = true;
 };
