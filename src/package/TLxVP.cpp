@@ -24,8 +24,8 @@ using namespace package;
 namespace {
 
 // Decoding produces at most this many bytes per step, so memory stays bounded by the output.
-constexpr qint64 kOutputChunk = 4096;
-// Input is read in larger pieces: fewer calls, the same bound.
+constexpr qint64 kOutputChunk = 65536;
+// Input is read in pieces of the same size.
 constexpr qint64 kInputChunk = 65536;
 // The CRC of a stream is read in pieces of this size.
 constexpr qint64 kCrcChunk = 10240;
@@ -37,10 +37,75 @@ QString zlibError(int code, const z_stream& zs)
     return QStringLiteral("zlib error %1%2").arg(code).arg(zs.msg ? QStringLiteral(" (%1)").arg(QLatin1String(zs.msg)) : QString());
 }
 
+void writeAll(QIODevice& out, const char* data, qint64 size);
+
+// Where decoded bytes go. Most callers decode into a memory stream (QBuffer) positioned at
+// its end: then the bytes are produced right in its byte array, without a copy; the array
+// grows with what was actually produced, never by a size a record merely claims. Any other
+// stream gets the bytes through write() from a buffer of kOutputChunk bytes.
+class OutputSink {
+public:
+    explicit OutputSink(QIODevice& out) : m_out(out)
+    {
+        auto* buffer = qobject_cast<QBuffer*>(&out);
+        if (buffer && buffer->isWritable() && !(buffer->openMode() & QIODevice::Append)
+            && buffer->pos() == buffer->size()) {
+            m_buffer = buffer;
+            m_base = buffer->size();
+        } else {
+            m_scratch.resize(static_cast<size_t>(kOutputChunk));
+        }
+    }
+    ~OutputSink() { finish(); }
+    OutputSink(const OutputSink&) = delete;
+    OutputSink& operator=(const OutputSink&) = delete;
+
+    // Room for `want` (at most kOutputChunk) bytes.
+    char* region(qint64 want)
+    {
+        if (!m_buffer)
+            return m_scratch.data();
+        QByteArray& bytes = m_buffer->buffer();
+        const qint64 need = m_base + m_committed + want;
+        if (bytes.capacity() < need)
+            bytes.reserve(qMax(need, 2 * qMax<qint64>(bytes.capacity(), kOutputChunk)));
+        bytes.resize(need);
+        return bytes.data() + m_base + m_committed;
+    }
+
+    // The first `n` bytes of the last region hold output.
+    void commit(qint64 n)
+    {
+        if (m_buffer) {
+            m_committed += n;
+            m_buffer->buffer().resize(m_base + m_committed);
+        } else {
+            writeAll(m_out, m_scratch.data(), n);
+        }
+    }
+
+    void finish()
+    {
+        if (m_buffer && !m_finished) {
+            m_buffer->buffer().resize(m_base + m_committed);
+            m_buffer->seek(m_base + m_committed);
+        }
+        m_finished = true;
+    }
+
+private:
+    QIODevice& m_out;
+    QBuffer* m_buffer = nullptr;
+    qint64 m_base = 0;
+    qint64 m_committed = 0;
+    bool m_finished = false;
+    std::vector<char> m_scratch;
+};
+
 // Inflates the zlib stream at `in` (reading at most `inputLimit` bytes) until exactly
-// `outSize` bytes came out, handing them to `sink` in pieces of at most kOutputChunk bytes.
-template<typename Sink>
-void inflateExactly(QIODevice& in, qint64 inputLimit, qint64 outSize, Sink&& sink)
+// `outSize` bytes came out into `sink`; `produced` sees each piece before it is committed.
+template<typename Produced>
+void inflateExactly(QIODevice& in, qint64 inputLimit, qint64 outSize, OutputSink& sink, Produced&& produced)
 {
     z_stream zs{};
     int rc = inflateInit(&zs);
@@ -52,10 +117,9 @@ void inflateExactly(QIODevice& in, qint64 inputLimit, qint64 outSize, Sink&& sin
     } end{&zs};
 
     std::vector<char> inBuf(static_cast<size_t>(qMin(kInputChunk, qMax<qint64>(inputLimit, 1))));
-    char outBuf[kOutputChunk];
-    qint64 produced = 0;
+    qint64 done = 0;
     qint64 inputLeft = inputLimit;
-    while (produced < outSize) {
+    while (done < outSize) {
         if (zs.avail_in == 0 && inputLeft > 0) {
             const qint64 n = in.read(inBuf.data(), qMin<qint64>(static_cast<qint64>(inBuf.size()), inputLeft));
             if (n <= 0)
@@ -64,17 +128,21 @@ void inflateExactly(QIODevice& in, qint64 inputLimit, qint64 outSize, Sink&& sin
             zs.next_in = reinterpret_cast<Bytef*>(inBuf.data());
             zs.avail_in = static_cast<uInt>(n);
         }
-        const qint64 want = qMin(kOutputChunk, outSize - produced);
-        zs.next_out = reinterpret_cast<Bytef*>(outBuf);
+        const qint64 want = qMin(kOutputChunk, outSize - done);
+        char* region = sink.region(want);
+        zs.next_out = reinterpret_cast<Bytef*>(region);
         zs.avail_out = static_cast<uInt>(want);
         rc = inflate(&zs, Z_NO_FLUSH);
         const qint64 got = want - zs.avail_out;
         if (got > 0) {
-            sink(outBuf, got);
-            produced += got;
+            produced(region, got);
+            sink.commit(got);
+            done += got;
+        } else {
+            sink.commit(0);
         }
         if (rc == Z_STREAM_END) {
-            if (produced < outSize)
+            if (done < outSize)
                 throw PackageError(QStringLiteral("the compressed data holds fewer bytes than recorded"));
             break;
         }
@@ -260,11 +328,14 @@ bool TLxVP::OpenArchive(const QString& fileName)
         if (rawLength > dirSize * kMaxInflateRatio)
             damaged(QStringLiteral("the entry count is impossible for the directory size"));
         if (rawLength > 0) {
-            raw.reserve(rawLength);
             try {
-                inflateExactly(file, dirSize, rawLength, [&](const char* data, qint64 n) {
-                    raw.append(data, n);
-                    progress(Operation::ReadingDirectory, raw.size(), rawLength);
+                QBuffer buffer(&raw);
+                buffer.open(QIODevice::WriteOnly);
+                OutputSink sink(buffer);
+                qint64 done = 0;
+                inflateExactly(file, dirSize, rawLength, sink, [&](const char*, qint64 n) {
+                    done += n;
+                    progress(Operation::ReadingDirectory, done, rawLength);
                 });
             } catch (const std::exception& e) {
                 damaged(QStringLiteral("the directory cannot be read (%1)").arg(QString::fromStdString(e.what())));
@@ -455,25 +526,26 @@ void TLxVP::extractEntryTo(int index, QIODevice& out, QIODevice* source)
 void TLxVP::decode(QIODevice& in, qint64 inputLimit, const Record& r, QIODevice& out, quint32& crc)
 {
     const qint64 total = r.uncompressedSize;
+    OutputSink sink(out);
     qint64 done = 0;
-    auto sink = [&](const char* data, qint64 n) {
-        writeAll(out, data, n);
+    auto produced = [&](const char* data, qint64 n) {
         crc = crc32(crc, data, n);
         done += n;
         progress(Operation::Extracting, done, total);
     };
     if (r.method == 0 || r.method == 2) {
-        inflateExactly(in, inputLimit, total, sink);
+        inflateExactly(in, inputLimit, total, sink, produced);
         return;
     }
     if (total > inputLimit)
         throw PackageError(QStringLiteral("the data of entry \"%1\" is shorter than recorded").arg(r.fullName()));
-    std::vector<char> buf(static_cast<size_t>(kInputChunk));
     while (done < total) {
-        const qint64 n = qMin<qint64>(total - done, kInputChunk);
-        if (!readExactly(in, buf.data(), n))
+        const qint64 n = qMin<qint64>(total - done, kOutputChunk);
+        char* region = sink.region(n);
+        if (!readExactly(in, region, n))
             throw PackageError(QStringLiteral("cannot read the data of entry \"%1\"").arg(r.fullName()));
-        sink(buf.data(), n);
+        produced(region, n);
+        sink.commit(n);
     }
 }
 

@@ -463,6 +463,11 @@ TEST_F(Reader, DecryptionGoesThroughAnExclusiveTemporaryFile)
 TEST_F(Reader, EventsAndProgress)
 {
     const QString file = writeSample();
+    {
+        TLxVP writer;
+        writer.OpenArchive(file);
+        addBytes(writer, QStringLiteral("big.txt"), repetitiveText(1000000));
+    }
     TLxVP vp;
     int opened = 0;
     vp.OnArchiveOpened = [&] { ++opened; };
@@ -475,9 +480,9 @@ TEST_F(Reader, EventsAndProgress)
     reports.clear();
     QStringList extracted;
     vp.OnStreamExtracted = [&](const QString& n) { extracted << n; };
-    extractBytes(vp, QStringLiteral("TEXT.TXT"));
-    EXPECT_EQ(extracted, QStringList{QStringLiteral("text.txt")});
-    ASSERT_GE(reports.size(), 3);
+    extractBytes(vp, QStringLiteral("BIG.TXT"));
+    EXPECT_EQ(extracted, QStringList{QStringLiteral("big.txt")});
+    ASSERT_GE(reports.size(), 10);
     EXPECT_EQ(reports.last(), qMakePair(file, 0));
     EXPECT_EQ(reports[reports.size() - 2], qMakePair(QString(), 100));
     int last = 0;
