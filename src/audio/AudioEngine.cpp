@@ -4,6 +4,8 @@
 #include "audio/OutputDevice.h"
 #include "support/Clock.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace talvora::audio {
@@ -31,6 +33,15 @@ AudioEngine::AudioEngine()
     for (auto& line : m_lines)
         line.resize(static_cast<size_t>(kBlockFrames) * kChannels);
     m_mix.resize(static_cast<size_t>(kBlockFrames) * kChannels);
+    // The device and the timer belong to the application's lifetime, not the process's.
+    qAddPostRoutine([] { instance().shutDown(); });
+}
+
+void AudioEngine::shutDown()
+{
+    delete m_timer;
+    m_timer = nullptr;
+    m_device.reset();
 }
 
 AudioEngine::~AudioEngine() = default;

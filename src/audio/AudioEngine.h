@@ -64,6 +64,7 @@ private:
         bool ended;
     };
 
+    void shutDown();
     void wake();
     void tick();
     void mixBlock(int frames);

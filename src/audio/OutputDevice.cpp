@@ -1,12 +1,12 @@
 #include "audio/OutputDevice.h"
 
 #include "audio/AudioEngine.h"
+#include "support/Clock.h"
 
 #include <QAudioSink>
 #include <QMediaDevices>
 
 #include <algorithm>
-#include <vector>
 
 namespace talvora::audio {
 
@@ -17,10 +17,16 @@ constexpr int kBytesPerFrame = kChannels * 2;
 // busy UI thread without delaying the sound noticeably behind the program's events.
 constexpr int kBufferMs = 150;
 constexpr int kLeadMs = 50;
+constexpr int kMaxPendingMs = 250;
+constexpr int kFlushMs = 10;
 
 } // namespace
 
-OutputDevice::OutputDevice() = default;
+OutputDevice::OutputDevice()
+    : m_flushTimer(clock().createTimer(this))
+{
+    connect(m_flushTimer, &ClockTimer::timeout, this, &OutputDevice::flush);
+}
 OutputDevice::~OutputDevice() = default;
 
 std::unique_ptr<OutputDevice> OutputDevice::openDefault()
@@ -52,19 +58,36 @@ std::unique_ptr<OutputDevice> OutputDevice::openDefault()
 
 void OutputDevice::lead()
 {
-    const QByteArray silence(kSampleRate * kBytesPerFrame * kLeadMs / 1000, '\0');
-    m_io->write(silence.left(std::min<qint64>(silence.size(), m_sink->bytesFree())));
+    m_pending.append(QByteArray(kSampleRate * kBytesPerFrame * kLeadMs / 1000, '\0'));
+    flush();
 }
 
 void OutputDevice::write(const float* mix, int frames)
 {
-    const int fit = static_cast<int>(std::min<qint64>(frames, m_sink->bytesFree() / kBytesPerFrame));
-    if (fit <= 0)
-        return;
-    std::vector<qint16> pcm(static_cast<size_t>(fit) * kChannels);
-    for (size_t i = 0; i < pcm.size(); ++i)
+    const qsizetype at = m_pending.size();
+    m_pending.resize(at + static_cast<qsizetype>(frames) * kBytesPerFrame);
+    auto* pcm = reinterpret_cast<qint16*>(m_pending.data() + at);
+    for (int i = 0; i < frames * kChannels; ++i)
         pcm[i] = static_cast<qint16>(std::clamp(mix[i], -1.0f, 1.0f) * 32767.0f);
-    m_io->write(reinterpret_cast<const char*>(pcm.data()), static_cast<qint64>(pcm.size() * sizeof(qint16)));
+    flush();
+}
+
+void OutputDevice::flush()
+{
+    const qint64 fit = m_sink->bytesFree() / kBytesPerFrame * kBytesPerFrame;
+    const qint64 written = fit > 0 ? m_io->write(m_pending.constData(), std::min<qint64>(fit, m_pending.size())) : 0;
+    if (written > 0)
+        m_pending.remove(0, written);
+    // A device that stalls (a sound server starting up or under load) drops the oldest sound
+    // beyond the limit, so what is heard never lags far behind the program's events.
+    const qsizetype limit = kSampleRate * kBytesPerFrame * kMaxPendingMs / 1000;
+    if (m_pending.size() > limit)
+        m_pending.remove(0, m_pending.size() - limit);
+    // The mix may go quiet while sound is still held back: keep feeding the device.
+    if (m_pending.isEmpty())
+        m_flushTimer->stop();
+    else if (!m_flushTimer->isActive())
+        m_flushTimer->start(kFlushMs);
 }
 
 } // namespace talvora::audio

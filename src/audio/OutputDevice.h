@@ -1,13 +1,18 @@
 #pragma once
 // The system's default audio output through Qt Multimedia. The engine keeps the pace; the
-// device plays what it is given and drops what does not fit, so a device that runs a little
-// slower than the clock never delays the program.
+// device plays what it is given, holding back what does not fit yet, up to a limit, so a
+// device that stalls or runs a little slower than the clock never delays the program.
+#include <QByteArray>
 #include <QObject>
 
 #include <memory>
 
 class QAudioSink;
 class QIODevice;
+
+namespace talvora {
+class ClockTimer;
+}
 
 namespace talvora::audio {
 
@@ -30,9 +35,12 @@ signals:
 
 private:
     OutputDevice();
+    void flush();
 
     std::unique_ptr<QAudioSink> m_sink;
     QIODevice* m_io = nullptr;
+    QByteArray m_pending; // 16-bit frames not yet taken by the device
+    ClockTimer* m_flushTimer;
 };
 
 } // namespace talvora::audio

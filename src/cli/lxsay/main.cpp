@@ -1,0 +1,113 @@
+// lxsay: speaks Japanese text (speech tags allowed) with the characters' voices, aloud or into
+// a WAV file, and prints how long it lasts.
+#include "audio/AudioEngine.h"
+#include "audio/SpeechEngine.h"
+#include "audio/SpeechSynthesizer.h"
+#include "support/Clock.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
+
+#include <sndfile.h>
+
+#include <cstdio>
+#include <cstring>
+
+using namespace talvora;
+using namespace talvora::audio;
+
+namespace {
+
+constexpr int kUsage = 2;
+constexpr int kFailed = 1;
+// Time for the sound device to play out what it still holds when the speech has finished.
+constexpr int kDeviceTailMs = 400;
+
+const char* const kUsageText =
+    "usage: lxsay [--voice male|female] [--out FILE.wav] TEXT\n"
+    "  Speaks TEXT (Japanese; speech tags such as \\Spd=80\\ , \\Pit=150\\  and\n"
+    "  \\map=\"spoken\"=\"shown\"\\ allowed) and prints its duration in seconds.\n"
+    "  --voice   the male (default) or the female voice\n"
+    "  --out     write 44.1 kHz 16-bit stereo WAV to FILE instead of playing it\n";
+
+int usage(const char* problem = nullptr)
+{
+    if (problem)
+        std::fprintf(stderr, "lxsay: %s\n", problem);
+    std::fputs(kUsageText, stderr);
+    return kUsage;
+}
+
+bool writeWav(const QString& path, const std::vector<float>& frames)
+{
+    SF_INFO info;
+    std::memset(&info, 0, sizeof info);
+    info.samplerate = kSampleRate;
+    info.channels = kChannels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!file)
+        return false;
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    const auto count = static_cast<sf_count_t>(frames.size() / kChannels);
+    const bool ok = sf_writef_float(file, frames.data(), count) == count;
+    return sf_close(file) == 0 && ok;
+}
+
+// Plays the utterance through the output mix in real time; returns its duration in seconds.
+double speakAloud(const QString& text, const QString& mode)
+{
+    qint64 startedAt = 0;
+    qint64 finishedAt = 0;
+    Utterance* u = speechEngine().speak(text, mode, QCoreApplication::instance());
+    QObject::connect(u, &Utterance::started, [&] { startedAt = talvora::clock().nowMs(); });
+    QObject::connect(u, &Utterance::finished, [&] {
+        finishedAt = talvora::clock().nowMs();
+        talvora::clock().singleShot(kDeviceTailMs, QCoreApplication::instance(), [] { QCoreApplication::quit(); });
+    });
+    QCoreApplication::exec();
+    return static_cast<double>(finishedAt - startedAt) / 1000;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QString voice = QStringLiteral("male");
+    QString out;
+    QStringList words;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if ((a == u"--voice" || a == u"--out") && i + 1 < args.size())
+            (a == u"--voice" ? voice : out) = args[++i];
+        else if (a == u"--help" || a == u"-h")
+            return usage();
+        else if (a.startsWith(u"--") && words.isEmpty())
+            return usage("unknown option or missing value");
+        else
+            words << a;
+    }
+    if (words.isEmpty())
+        return usage("no text");
+    if (voice != u"male" && voice != u"female")
+        return usage("the voice is male or female");
+
+    const QString text = words.join(u' ');
+    const QString mode = speechEngine().modeIds().at(voice == u"male" ? 0 : 1);
+    double duration = 0;
+    if (out.isEmpty()) {
+        duration = speakAloud(text, mode);
+    } else {
+        const RenderedSpeech speech = renderSpeech(text, mode);
+        if (!writeWav(out, speech.frames)) {
+            std::fprintf(stderr, "lxsay: cannot write %s\n", QFile::encodeName(out).constData());
+            return kFailed;
+        }
+        duration = static_cast<double>(speech.frames.size() / kChannels) / kSampleRate;
+    }
+    std::printf("%.3f\n", duration);
+    return 0;
+}
