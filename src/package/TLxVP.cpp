@@ -606,7 +606,7 @@ void TLxVP::commitNewPackage(TempFile& file)
     if (::stat(QFile::encodeName(m_fileName).constData(), &st) == 0)
         mode = st.st_mode & 07777;
     QString error;
-    if (!file.commitTo(m_fileName, mode, &error))
+    if (!file.commitTo(m_fileName, mode, &error, SyncWrites))
         throw PackageError(error);
     progress(Operation::MovedIntoPlace, 0, 0);
 }

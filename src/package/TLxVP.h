@@ -54,6 +54,9 @@ public:
     bool VerifyArchiveCRC = true; // check the trailer CRC when opening
     bool VerifyFileCRC = true;    // check each entry's CRC after decoding
     bool SavePaths = false;       // added entries keep the folder of their name
+    // New package files reach the disk before they replace the old one. A tool that writes a
+    // package from scratch into a file nobody reads yet may turn this off to go faster.
+    bool SyncWrites = true;
     QString Password;             // handed to the encryption events
     QString TempDir;              // folder for temporary files; empty: the system's
 

@@ -85,7 +85,7 @@ bool TempFile::truncate()
     return m_file.resize(0) && m_file.seek(0);
 }
 
-bool TempFile::commitTo(const QString& target, unsigned permissions, QString* error)
+bool TempFile::commitTo(const QString& target, unsigned permissions, QString* error, bool sync)
 {
     auto fail = [&](const QString& what) {
         if (error)
@@ -97,7 +97,7 @@ bool TempFile::commitTo(const QString& target, unsigned permissions, QString* er
     const int fd = m_file.handle();
     if (::fchmod(fd, permissions) != 0)
         return fail(QStringLiteral("cannot set the permissions of"));
-    if (::fsync(fd) != 0)
+    if (sync && ::fsync(fd) != 0)
         return fail(QStringLiteral("cannot flush"));
     const QByteArray from = QFile::encodeName(m_path);
     const QByteArray to = QFile::encodeName(target);
@@ -106,6 +106,8 @@ bool TempFile::commitTo(const QString& target, unsigned permissions, QString* er
     m_owned = false;
     unregisterLive(m_path);
     m_file.close();
+    if (!sync)
+        return true;
     // Make the rename itself durable.
     const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
     const int dfd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

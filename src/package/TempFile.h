@@ -25,10 +25,11 @@ public:
     // Truncates the file to zero bytes and rewinds it.
     [[nodiscard]] bool truncate();
 
-    // Flushes to the disk, gives the file `permissions` (as in chmod) and renames it over
-    // `target`, atomically; then flushes `target`'s folder. On success the file is no longer
-    // temporary (it is not deleted). False (file kept, still temporary) on failure.
-    [[nodiscard]] bool commitTo(const QString& target, unsigned permissions, QString* error);
+    // Gives the file `permissions` (as in chmod) and renames it over `target`, atomically.
+    // With `sync`, the data reach the disk before the rename, and the rename itself after it.
+    // On success the file is no longer temporary (it is not deleted). False (file kept,
+    // still temporary) on failure.
+    [[nodiscard]] bool commitTo(const QString& target, unsigned permissions, QString* error, bool sync = true);
 
     // Deletes every registered temporary file; called by the process-ending path only.
     static void removeAllLive();
