@@ -138,12 +138,6 @@ void AudioEngine::tick()
         m_timer->stop();
 }
 
-void AudioEngine::mixFrames(int frames)
-{
-    for (int left = frames; left > 0; left -= kBlockFrames)
-        mixBlock(std::min(left, kBlockFrames));
-}
-
 void AudioEngine::mixBlock(int frames)
 {
     const size_t samples = static_cast<size_t>(frames) * kChannels;

@@ -51,9 +51,6 @@ public:
     void addTap(MixTap* tap);
     void removeTap(MixTap* tap);
 
-    // Mixes `frames` frames now, as a tick would; for measuring the engine's cost.
-    void mixFrames(int frames);
-
 private:
     AudioEngine();
     ~AudioEngine() override;

@@ -4,6 +4,10 @@
 //
 // Speech tags: "\Spd=N\ " (80 slow … 190 fast), "\Pit=N\ " (50 low … 150 high), and the map
 // form ` \map="spoken"="balloon"\` that speaks the first text and shows the second.
+//
+// Synthesis runs on a thread of its own; the utterance plays as soon as its first audio is
+// there. On a virtual clock (tests) the mix waits for the synthesis instead, so every run
+// raises the same events at the same clock times.
 #include <QObject>
 #include <QString>
 

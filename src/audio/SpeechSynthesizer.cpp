@@ -93,13 +93,21 @@ bool isSmallKana(QChar c)
     return QStringView(u"ァィゥェォャュョヮ").contains(c);
 }
 
-// What espeak-ng can say for one token: kana, letters and digits stay; punctuation becomes
-// the few marks it pauses at; anything else (・, 〜 and symbols it would spell out) is dropped.
+bool isSpeakableLetter(QChar c)
+{
+    const char16_t u = c.unicode();
+    const bool kana = u >= 0x3041 && u <= 0x30FF && u != 0x30FB; // not the middle dot ・
+    return kana || (c.isLetterOrNumber() && (u < 0x80 || (u >= 0xFF10 && u <= 0xFF5A)));
+}
+
+// What espeak-ng can say for one token: kana, Latin letters and digits stay; punctuation
+// becomes the few marks it pauses at; anything else is dropped: kanji without a reading
+// (espeak-ng would say "Chinese letter"), ・, 〜 and symbols it would spell out.
 QString speakable(const QString& kana)
 {
     QString out;
     for (QChar c : kana) {
-        if (c.isLetterOrNumber() || c == u'ー')
+        if (isSpeakableLetter(c))
             out += c;
         else if (QStringView(u"、，,…‥").contains(c))
             out += u'、';
@@ -122,9 +130,7 @@ int weight(const QString& speakableKana)
 {
     int w = 0;
     for (QChar c : speakableKana)
-        if (c.isLetterOrNumber() && !isSmallKana(c))
-            ++w;
-        else if (c == u'ー')
+        if (isSpeakableLetter(c) && !isSmallKana(c))
             ++w;
     return w;
 }
@@ -234,6 +240,14 @@ std::vector<WordMark> wordMarks(const SpeechPiece& piece, const std::vector<Spok
     return marks;
 }
 
+void selectVoice(const QString& voice)
+{
+    // Loading a voice reads its files: only when it changes.
+    thread_local QString current;
+    if (voice != current && espeak_SetVoiceByName(voice.toUtf8().constData()) == EE_OK)
+        current = voice;
+}
+
 void synthesizePiece(SpeechStream& stream, const SpeechPiece& piece, const QString& voice, int rate)
 {
     std::vector<SpokenToken> tokens;
@@ -249,7 +263,7 @@ void synthesizePiece(SpeechStream& stream, const SpeechPiece& piece, const QStri
     if (input.trimmed().isEmpty())
         return;
 
-    espeak_SetVoiceByName(voice.toUtf8().constData());
+    selectVoice(voice);
     espeak_SetParameter(espeakRATE, std::clamp(piece.speed, kMinRate, kMaxRate), 0);
     espeak_SetParameter(espeakPITCH, std::clamp(50 + (piece.pitch - kNormalPitch) / 2, 0, 100), 0);
 

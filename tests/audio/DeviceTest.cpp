@@ -40,7 +40,7 @@ TEST(DeviceTest, TheEnginePlaysToTheDeviceAtTheClocksPace)
         GTEST_SKIP() << "no sound output";
     QTemporaryDir dir;
     const QString tone = dir.filePath(QStringLiteral("tone.wav"));
-    writeToneWav(tone, 0.6, 440, 0.5);
+    ASSERT_TRUE(writeToneWav(tone, 0.6, 440, 0.5));
     WavePlayer player;
     bool played = false;
     QObject::connect(&player, &WavePlayer::deactivated, [&] { played = true; });

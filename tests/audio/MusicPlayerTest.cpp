@@ -22,10 +22,9 @@ protected:
     QString makeTrack(const Track& t)
     {
         const QString path = tempPath(QString::fromLatin1(t.file));
-        if (path.endsWith(u".mp3"))
-            writeToneMp3(path, static_cast<double>(t.lengthMs) / 1000, 440);
-        else
-            writeMidi(path, static_cast<int>(t.lengthMs / 500));
+        const bool written = path.endsWith(u".mp3") ? writeToneMp3(path, static_cast<double>(t.lengthMs) / 1000, 440)
+                                                     : writeMidi(path, static_cast<int>(t.lengthMs / 500));
+        EXPECT_TRUE(written);
         return path;
     }
 };

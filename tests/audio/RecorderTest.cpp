@@ -60,7 +60,7 @@ protected:
         VirtualClockTest::SetUp();
         selectOutputMix();
         m_tone = tempPath(QStringLiteral("tone.wav"));
-        writeToneWav(m_tone, 1.0, 440, 0.5);
+        ASSERT_TRUE(writeToneWav(m_tone, 1.0, 440, 0.5));
     }
 
     // Records the output mix: 200 ms of quiet, `wav` played to its end, 200 ms of quiet.
@@ -116,7 +116,7 @@ TEST_F(RecorderTest, OtherRatesAndChannelsPlayForTheirLength)
 {
     setUnityLevels();
     const QString mono = tempPath(QStringLiteral("mono22k.wav"));
-    writeToneWav(mono, 1.5, 300, 0.5, 22050, 1);
+    ASSERT_TRUE(writeToneWav(mono, 1.5, 300, 0.5, 22050, 1));
     const Frames rec = recordPlaying(mono);
     EXPECT_NEAR(soundSpan(rec), 1.5, 0.02);
     EXPECT_NEAR(rmsLevel(rec, 0.3, 1.6), kToneRms, kToneRms * 0.03);
@@ -158,7 +158,7 @@ TEST_F(RecorderTest, SilentDeviceKeepsTheClocksPace)
 {
     EXPECT_FALSE(audioEngine().isPlayingToDevice());
     const QString two = tempPath(QStringLiteral("two.wav"));
-    writeToneWav(two, 2.0, 440, 0.5);
+    ASSERT_TRUE(writeToneWav(two, 2.0, 440, 0.5));
     WavePlayer player;
     qint64 endedAt = -1;
     QObject::connect(&player, &WavePlayer::deactivated, [&] { endedAt = m_clock.nowMs(); });

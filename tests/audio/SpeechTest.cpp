@@ -107,6 +107,14 @@ TEST(SpeechReadingTest, KanjiSentencesSpeakTheirReadings)
     EXPECT_GT(similarity(kanji, spokenWa), similarity(kanji, spokenHa) + 0.1) << "the particle は is read ワ";
 }
 
+TEST(SpeechReadingTest, SymbolsAreNotSpelledOut)
+{
+    // espeak-ng would name ・ and 〜 and say "Chinese letter" for kanji without a reading.
+    const double plain = seconds(render("ジョン、スミスです。ヨロシクー", male()));
+    EXPECT_LT(seconds(render("ジョン・スミスです。ヨロシク〜", male())), plain * 1.2);
+    EXPECT_LT(seconds(render("ジョン・スミスです。ヨロシク〜♪", male())), plain * 1.2);
+}
+
 TEST_F(SpeechTest, TheMapFormSpeaksItsFirstTextAndShowsTheSecond)
 {
     const Spoken plain = speak("ワタシワマイアサシチジニオキマス。", male());
