@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace talvora;
 using namespace talvora::package;
@@ -91,10 +92,12 @@ void extractEntry(benchmark::State& state, const char* name, bool verifyCrc = tr
     vp.OpenArchive(f.file);
     vp.VerifyFileCRC = verifyCrc;
     installEntryCipher(vp, kPassword);
+    // The output memory is reused from one run to the next, as in the raw runs below, so that
+    // neither side pays the kernel for fresh pages.
+    QByteArray bytes;
+    bytes.reserve(kEntrySize);
     for (auto _ : state) {
-        // A caller that knows the entry's size reserves it, as the raw run below does.
-        QByteArray bytes;
-        bytes.reserve(kEntrySize);
+        bytes.resize(0);
         QBuffer out(&bytes);
         out.open(QIODevice::WriteOnly);
         vp.ExtractStream(out, QString::fromLatin1(name));
@@ -190,8 +193,10 @@ public:
     std::map<std::string, Times> times;
     void ReportRuns(const std::vector<Run>& runs) override
     {
+        // With repetitions, the median of each benchmark; without, its single run.
         for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations <= 0)
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (!(median || (r.run_type == Run::RT_Iteration && r.repetitions <= 1)) || r.iterations <= 0)
                 continue;
             std::string name = r.benchmark_name();
             name = name.substr(0, name.find('/'));
@@ -207,7 +212,19 @@ public:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // Five repetitions and their medians unless the command line says otherwise: one run
+    // on a busy machine says little.
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=5", aggregates = "--benchmark_report_aggregates_only=true";
+    bool given = false;
+    for (int i = 1; i < argc; ++i)
+        given = given || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
+    if (!given) {
+        args.push_back(repetitions.data());
+        args.push_back(aggregates.data());
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     fixture();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

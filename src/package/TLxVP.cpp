@@ -104,11 +104,45 @@ private:
 
 // Inflates the zlib stream at `in` (reading at most `inputLimit` bytes) until exactly
 // `outSize` bytes came out into `sink`; `produced` sees each piece before it is committed.
+// With `checkedElsewhere` (the caller verifies a CRC-32 of the output), the stream's own
+// Adler-32 is not computed: its header is checked here and the deflate data inflated raw.
 template<typename Produced>
-void inflateExactly(QIODevice& in, qint64 inputLimit, qint64 outSize, OutputSink& sink, Produced&& produced)
+void inflateExactly(QIODevice& in, qint64 inputLimit, qint64 outSize, OutputSink& sink, Produced&& produced,
+                    bool checkedElsewhere = false)
 {
+    std::vector<char> inBuf(static_cast<size_t>(qMin(kInputChunk, qMax<qint64>(inputLimit, 2))));
+    qint64 inputLeft = inputLimit;
     z_stream zs{};
-    int rc = inflateInit(&zs);
+    auto refill = [&] {
+        const qint64 n = in.read(inBuf.data(), qMin<qint64>(static_cast<qint64>(inBuf.size()), inputLeft));
+        if (n <= 0)
+            throw PackageError(QStringLiteral("cannot read compressed data"));
+        inputLeft -= n;
+        zs.next_in = reinterpret_cast<Bytef*>(inBuf.data());
+        zs.avail_in = static_cast<uInt>(n);
+    };
+
+    int rc;
+    if (checkedElsewhere && outSize > 0) {
+        // The two header bytes of a zlib stream: deflate, a window of at most 32 KiB, no preset
+        // dictionary, and the check bits.
+        unsigned char header[2];
+        for (unsigned char& h : header) {
+            if (zs.avail_in == 0) {
+                if (inputLeft <= 0)
+                    throw PackageError(QStringLiteral("the compressed data ends early"));
+                refill();
+            }
+            h = *zs.next_in++;
+            --zs.avail_in;
+        }
+        if ((header[0] & 0x0F) != Z_DEFLATED || (header[0] >> 4) > 7 || (header[1] & 0x20) != 0
+            || ((header[0] << 8) | header[1]) % 31 != 0)
+            throw PackageError(QStringLiteral("zlib error %1 (incorrect header check)").arg(Z_DATA_ERROR));
+        rc = inflateInit2(&zs, -MAX_WBITS);
+    } else {
+        rc = inflateInit(&zs);
+    }
     if (rc != Z_OK)
         throw PackageError(zlibError(rc, zs));
     struct End {
@@ -116,18 +150,10 @@ void inflateExactly(QIODevice& in, qint64 inputLimit, qint64 outSize, OutputSink
         ~End() { inflateEnd(zs); }
     } end{&zs};
 
-    std::vector<char> inBuf(static_cast<size_t>(qMin(kInputChunk, qMax<qint64>(inputLimit, 1))));
     qint64 done = 0;
-    qint64 inputLeft = inputLimit;
     while (done < outSize) {
-        if (zs.avail_in == 0 && inputLeft > 0) {
-            const qint64 n = in.read(inBuf.data(), qMin<qint64>(static_cast<qint64>(inBuf.size()), inputLeft));
-            if (n <= 0)
-                throw PackageError(QStringLiteral("cannot read compressed data"));
-            inputLeft -= n;
-            zs.next_in = reinterpret_cast<Bytef*>(inBuf.data());
-            zs.avail_in = static_cast<uInt>(n);
-        }
+        if (zs.avail_in == 0 && inputLeft > 0)
+            refill();
         const qint64 want = qMin(kOutputChunk, outSize - done);
         char* region = sink.region(want);
         zs.next_out = reinterpret_cast<Bytef*>(region);
@@ -528,13 +554,15 @@ void TLxVP::decode(QIODevice& in, qint64 inputLimit, const Record& r, QIODevice&
     const qint64 total = r.uncompressedSize;
     OutputSink sink(out);
     qint64 done = 0;
+    const bool check = VerifyFileCRC;
     auto produced = [&](const char* data, qint64 n) {
-        crc = crc32(crc, data, n);
+        if (check)
+            crc = crc32(crc, data, n);
         done += n;
         progress(Operation::Extracting, done, total);
     };
     if (r.method == 0 || r.method == 2) {
-        inflateExactly(in, inputLimit, total, sink, produced);
+        inflateExactly(in, inputLimit, total, sink, produced, check);
         return;
     }
     if (total > inputLimit)
