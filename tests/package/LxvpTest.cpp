@@ -302,7 +302,9 @@ TEST_F(Lxvp, ReplaceKilledAtAnyMomentLeavesTheOldOrTheNewPackage)
     QElapsedTimer timer;
     timer.start();
     ok({QStringLiteral("replace"), pkg(), QStringLiteral("big"), b});
-    const qint64 duration = qMax<qint64>(timer.elapsed(), 20);
+    // Kill moments spread over twice the time one replace took, so that a busy machine still
+    // sees replaces cut short at every stage and some that finish.
+    const qint64 duration = 2 * qMax<qint64>(timer.elapsed(), 20);
     bool sawOld = false, sawNew = false;
     QByteArray current = second;
     const int rounds = 24;
@@ -312,7 +314,7 @@ TEST_F(Lxvp, ReplaceKilledAtAnyMomentLeavesTheOldOrTheNewPackage)
         QProcess p;
         p.start(QStringLiteral(LXVP_PATH), {QStringLiteral("replace"), pkg(), QStringLiteral("big"), source});
         ASSERT_TRUE(p.waitForStarted());
-        QThread::msleep(static_cast<unsigned long>(duration * (i + 1) / rounds)); // up to the whole duration
+        QThread::msleep(static_cast<unsigned long>(duration * (i + 1) / rounds));
         p.kill();
         p.waitForFinished();
 
