@@ -1,0 +1,102 @@
+#pragma once
+// The word bar: a small borderless window floating above all others that shows the sentence
+// being read and its translation, or the scene title between scenes. It fits its width to
+// the text, wraps lines wider than the screen, is dragged with the left button, snaps to the
+// work area's edges, slides up out of sight when auto-hide is on, and centres itself while
+// reading. The layout arithmetic lives in WordBarLayout.h.
+#include "reader/LxBalloonHint.h"
+#include "reader/WordBarLayout.h"
+#include "support/Settings.h"
+
+#include <QLabel>
+#include <QWidget>
+
+namespace talvora {
+
+class ClockTimer;
+
+class WordBarWindow : public QWidget {
+    Q_OBJECT
+public:
+    WordBarWindow(Settings& settings, QWidget* parent = nullptr);
+
+    QLabel* englishWord() const { return m_englishWord; }
+    QLabel* chineseWord() const { return m_chineseWord; }
+    QLabel* sceneContent() const { return m_sceneContent; }
+    QWidget* wordShowBar() const { return m_wordShowBar; }
+    LxBalloonHint* balloonHint() const { return m_balloon; }
+
+    // The screen the bar lives on (whole screen and work area); tests set their own.
+    void setScreenGeometry(const QRect& screen, const QRect& workArea);
+    QRect screenGeometry() const;
+    QRect workArea() const;
+
+    void FitWordBar();
+    void LayoutWordBar();
+    void InitialWordBarLayout();
+    void RefreshWordHints();
+    // A new sentence: the labels take the texts; the bar is fitted unless the user is dragging
+    // it or has its menu open, when only the hints change.
+    void showSentence(const QString& japanese, const QString& chinese);
+    // Between scenes: the labels empty, the scene title shown.
+    void showSceneCaption(const QString& caption);
+    void hideSceneLabel();
+    // Fonts, colours and visibility of the two lines, and the snap distance.
+    void applyLabelSettings();
+
+    void SnapToWorkArea();
+    void SlideWordBar(bool show);
+    void AutoHideCheck();
+    void EnterToolMode();
+    void LeaveToolMode();
+    void ShowTipBalloon();
+    void CloseTipBalloon();
+
+    int snapDistance() const { return m_snapDistance; }
+    bool dragging = false;
+    bool rightButton = false;
+    bool centreOnce = false;
+
+    // The start/stop item's caption returns to "停止朗读" whenever the bar is laid out.
+    std::function<void()> onLayout;
+    // Where the pointer is (tests replace it).
+    std::function<QPoint()> pointerPosition;
+
+signals:
+    void slideFinished();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+    Settings& m_settings;
+
+private:
+    wordbar::Label labelOf(const QLabel* label) const;
+    void setClientWidth(int width);
+    void setTaskbarButton(bool shown);
+    void slideStep();
+
+    QWidget* m_wordShowBar;
+    QLabel* m_englishWord;
+    QLabel* m_chineseWord;
+    QLabel* m_sceneContent;
+    LxBalloonHint* m_balloon;
+    ClockTimer* m_autoHideTimer;
+    ClockTimer* m_slideTimer;
+    QRect m_slideFrom;
+    QRect m_slideTo;
+    qint64 m_slideStart = 0;
+    int m_snapDistance = 18;
+    QPoint m_dragOffset;
+    bool m_moved = false;
+    QRect m_screen;
+    QRect m_workArea;
+    int m_savedTop = 0;
+    bool m_savedAutoHide = false;
+};
+
+} // namespace talvora

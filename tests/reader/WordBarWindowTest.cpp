@@ -1,0 +1,141 @@
+#include "reader/WordBarWindow.h"
+#include "support/Clock.h"
+
+#include <gtest/gtest.h>
+
+using namespace talvora;
+
+namespace {
+
+struct WordBarFixture : ::testing::Test {
+    VirtualClock clock;
+    Settings settings = Settings::defaults();
+    std::unique_ptr<WordBarWindow> bar;
+    QPoint pointer{2000, 2000};
+
+    void SetUp() override
+    {
+        Clock::setInstance(&clock);
+        settings.EFontName = settings.CFontName = QStringLiteral("DejaVu Sans");
+        bar = std::make_unique<WordBarWindow>(settings);
+        bar->setScreenGeometry({0, 0, 1280, 800}, {0, 0, 1280, 760});
+        bar->pointerPosition = [this] { return pointer; };
+        bar->applyLabelSettings();
+    }
+    void TearDown() override
+    {
+        bar.reset();
+        Clock::setInstance(nullptr);
+    }
+    QString textOfWidth(int pixels) const
+    {
+        const QFontMetrics m(bar->englishWord()->font());
+        QString s;
+        while (m.horizontalAdvance(s + u'x') <= pixels)
+            s += u'x';
+        return s;
+    }
+};
+
+} // namespace
+
+TEST_F(WordBarFixture, FitsItsWidthToTheSentenceAndCentres)
+{
+    bar->move(10, 100);
+    bar->showSentence(QStringLiteral("短い"), QStringLiteral("短"));
+    EXPECT_EQ(bar->width(), 428);
+    EXPECT_EQ(bar->x(), (1280 - 428) / 2);
+    EXPECT_EQ(bar->height(), 2 + 51 + 2);
+
+    const QString wide = textOfWidth(600);
+    const int need = QFontMetrics(bar->englishWord()->font()).horizontalAdvance(wide) + 12;
+    bar->showSentence(wide, QStringLiteral("中"));
+    EXPECT_EQ(bar->width(), need + 16);
+    EXPECT_EQ(bar->englishWord()->toolTip(), QString());
+}
+
+TEST_F(WordBarFixture, ScreenWideSentenceWrapsWithShowFullAndIsCutWithout)
+{
+    const QString wide = textOfWidth(1500);
+    bar->showSentence(wide, QStringLiteral("中"));
+    EXPECT_EQ(bar->width(), 1280);
+    EXPECT_TRUE(bar->englishWord()->wordWrap());
+    EXPECT_GT(bar->wordShowBar()->height(), 51);
+    EXPECT_EQ(bar->englishWord()->toolTip(), wide);
+
+    settings.ShowFull = false;
+    bar->showSentence(wide + u'y', QStringLiteral("中"));
+    EXPECT_FALSE(bar->englishWord()->wordWrap());
+    EXPECT_EQ(bar->wordShowBar()->height(), 51);
+    EXPECT_EQ(bar->englishWord()->toolTip(), wide + u'y');
+}
+
+TEST_F(WordBarFixture, NoResizeOrMoveWhileTheMenuIsOpen)
+{
+    bar->showSentence(QStringLiteral("短い"), QStringLiteral("短"));
+    const QRect before = bar->geometry();
+    bar->dragging = true;
+    bar->showSentence(textOfWidth(900), QStringLiteral("中"));
+    EXPECT_EQ(bar->geometry(), before);
+}
+
+TEST_F(WordBarFixture, SnapsToTheWorkAreaAfterAMove)
+{
+    struct Case {
+        bool magnetic;
+        QPoint drop, expected;
+    };
+    const Case cases[] = {{true, {10, 300}, {0, 300}}, {false, {10, 300}, {10, 300}}, {true, {300, 690}, {300, 705}}};
+    for (const Case& c : cases) {
+        settings.AutoCiXing = c.magnetic;
+        bar->applyLabelSettings();
+        bar->setGeometry(QRect(c.drop, QSize(428, 55)));
+        bar->SnapToWorkArea();
+        EXPECT_EQ(bar->pos(), c.expected) << c.magnetic;
+    }
+}
+
+TEST_F(WordBarFixture, AutoHideSlidesUpOnlyAtTheTopEdge)
+{
+    settings.AutoHide = true;
+    bar->setGeometry(300, 5, 428, 55);
+    clock.advance(400); // the auto-hide check runs every 400 ms; the slide takes 400 ms
+    clock.advance(399);
+    EXPECT_GT(bar->y(), 2 - 55);
+    clock.advance(20);
+    EXPECT_EQ(bar->y(), 2 - 55);
+
+    pointer = {400, 20}; // over the place the bar slides down to
+    bar->SlideWordBar(true);
+    clock.advance(420);
+    EXPECT_EQ(bar->y(), 0);
+
+    settings.AutoCiXing = false; // snap distance 1: a bar at top 5 never hides
+    bar->applyLabelSettings();
+    pointer = {2000, 2000};
+    bar->move(300, 5);
+    clock.advance(2000);
+    EXPECT_EQ(bar->y(), 5);
+}
+
+TEST_F(WordBarFixture, SceneTitleBetweenScenes)
+{
+    bar->showSentence(QStringLiteral("文"), QStringLiteral("句"));
+    bar->showSceneCaption(QStringLiteral("问候与介绍 — 初次见面"));
+    EXPECT_TRUE(bar->englishWord()->text().isEmpty());
+    EXPECT_FALSE(bar->sceneContent()->isHidden());
+    EXPECT_EQ(bar->width(), bar->sceneContent()->width() + 2 * 6 + 12);
+    bar->hideSceneLabel();
+    EXPECT_TRUE(bar->sceneContent()->isHidden());
+}
+
+TEST_F(WordBarFixture, ToolModeParksTheBarAtTheTopAndRestoresIt)
+{
+    bar->move(300, 400);
+    bar->EnterToolMode();
+    EXPECT_EQ(bar->y(), 0);
+    EXPECT_TRUE(settings.AutoHide);
+    bar->LeaveToolMode();
+    EXPECT_EQ(bar->y(), 400);
+    EXPECT_FALSE(settings.AutoHide);
+}
