@@ -22,6 +22,15 @@ constexpr int kFlushMs = 10;
 
 } // namespace
 
+QAudioFormat mixAudioFormat()
+{
+    QAudioFormat format;
+    format.setSampleRate(kSampleRate);
+    format.setChannelCount(kChannels);
+    format.setSampleFormat(QAudioFormat::Int16);
+    return format;
+}
+
 OutputDevice::OutputDevice()
     : m_flushTimer(clock().createTimer(this))
 {
@@ -34,10 +43,7 @@ std::unique_ptr<OutputDevice> OutputDevice::openDefault()
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull())
         return nullptr;
-    QAudioFormat format;
-    format.setSampleRate(kSampleRate);
-    format.setChannelCount(kChannels);
-    format.setSampleFormat(QAudioFormat::Int16);
+    const QAudioFormat format = mixAudioFormat();
     if (!device.isFormatSupported(format))
         return nullptr;
 

@@ -2,6 +2,7 @@
 // The system's default audio output through Qt Multimedia. The engine keeps the pace; the
 // device plays what it is given, holding back what does not fit yet, up to a limit, so a
 // device that stalls or runs a little slower than the clock never delays the program.
+#include <QAudioFormat>
 #include <QByteArray>
 #include <QObject>
 
@@ -15,6 +16,9 @@ class ClockTimer;
 }
 
 namespace talvora::audio {
+
+// The mix format as sound devices take it: 44.1 kHz, stereo, 16-bit.
+QAudioFormat mixAudioFormat();
 
 class OutputDevice : public QObject {
     Q_OBJECT

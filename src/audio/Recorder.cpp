@@ -3,19 +3,16 @@
 #include "audio/AudioEngine.h"
 #include "audio/AudioSource.h"
 #include "audio/Mixer.h"
+#include "audio/OutputDevice.h"
 #include "audio/Resampler.h"
 #include "support/TextTable.h"
 
 #include <QAudioSource>
-#include <QFile>
 #include <QMediaDevices>
 #include <QPointer>
 
-#include <sndfile.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace talvora::audio {
 
@@ -55,18 +52,11 @@ bool Recorder::recordToFile(const QString& path)
     if (fromMicrophone && !openMicrophone())
         return false;
 
-    SF_INFO info;
-    std::memset(&info, 0, sizeof info);
-    info.samplerate = kSampleRate;
-    info.channels = kChannels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    m_file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-    if (!m_file) {
+    if (!m_file.open(path)) {
         m_error = tx(Text::RecordingFileError).arg(path);
         m_microphone.reset();
         return false;
     }
-    sf_command(m_file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     m_error.clear();
     m_frames = 0;
     m_buffer.clear();
@@ -83,10 +73,7 @@ bool Recorder::openMicrophone()
         m_error = tx(Text::NoMicrophoneError);
         return false;
     }
-    QAudioFormat format;
-    format.setSampleRate(kSampleRate);
-    format.setChannelCount(kChannels);
-    format.setSampleFormat(QAudioFormat::Int16);
+    QAudioFormat format = mixAudioFormat();
     if (!device.isFormatSupported(format))
         format = device.preferredFormat();
     m_microphone = std::make_unique<QAudioSource>(device, format);
@@ -123,7 +110,7 @@ void Recorder::readMicrophone()
 
 void Recorder::take(const float* frames, int count)
 {
-    if (!m_file)
+    if (!m_file.isOpen())
         return;
     const float gain = mixer().recordingGain();
     for (int i = 0; i < count * kChannels; ++i)
@@ -131,9 +118,9 @@ void Recorder::take(const float* frames, int count)
     m_frames += count;
 
     const QPointer<Recorder> self(this);
-    while (self && m_file && m_buffer.size() >= kBufferFrames * kChannels) {
+    while (self && m_file.isOpen() && m_buffer.size() >= kBufferFrames * kChannels) {
         const auto end = m_buffer.begin() + static_cast<std::ptrdiff_t>(kBufferFrames * kChannels);
-        sf_writef_float(m_file, m_buffer.data(), static_cast<sf_count_t>(kBufferFrames));
+        m_file.write(m_buffer.data(), static_cast<qint64>(kBufferFrames));
         float peak = 0.0f;
         for (auto it = m_buffer.begin(); it != end; ++it)
             peak = std::max(peak, std::abs(*it));
@@ -144,7 +131,7 @@ void Recorder::take(const float* frames, int count)
 
 void Recorder::stop()
 {
-    if (!m_file)
+    if (!m_file.isOpen())
         return;
     closeFile();
     QMetaObject::invokeMethod(this, [this] { emit deactivated(); }, Qt::QueuedConnection);
@@ -158,13 +145,11 @@ void Recorder::closeFile()
         m_microphone.reset();
         m_microphoneIo = nullptr;
     }
-    if (!m_file)
+    if (!m_file.isOpen())
         return;
-    if (!m_buffer.empty())
-        sf_writef_float(m_file, m_buffer.data(), static_cast<sf_count_t>(m_buffer.size() / kChannels));
+    m_file.write(m_buffer.data(), static_cast<qint64>(m_buffer.size() / kChannels));
     m_buffer.clear();
-    sf_close(m_file);
-    m_file = nullptr;
+    m_file.close();
 }
 
 qint64 Recorder::position() const

@@ -4,6 +4,8 @@
 // the output mix (exactly what the program plays, so it records on a machine without a sound
 // card too). The recording line's volume and the recording master apply; the source is the
 // one selected when recording starts.
+#include "audio/WavWriter.h"
+
 #include <QObject>
 #include <QString>
 
@@ -12,7 +14,6 @@
 
 class QAudioSource;
 class QIODevice;
-struct sf_private_tag;
 
 namespace talvora::audio {
 
@@ -32,7 +33,7 @@ public:
     // Stops and closes the file; `deactivated` follows through the event loop, after the
     // file is closed.
     void stop();
-    bool isActive() const { return m_file != nullptr; }
+    bool isActive() const { return m_file.isOpen(); }
     // Milliseconds recorded so far.
     qint64 position() const;
     QString errorText() const { return m_error; }
@@ -57,7 +58,7 @@ private:
     std::unique_ptr<Resampler> m_microphoneResampler;
     int m_microphoneChannels = 0;
     QByteArray m_microphoneRest;
-    sf_private_tag* m_file = nullptr;
+    WavWriter m_file;
     std::vector<float> m_buffer;
     qint64 m_frames = 0;
     QString m_error;

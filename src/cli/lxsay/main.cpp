@@ -3,16 +3,14 @@
 #include "audio/AudioEngine.h"
 #include "audio/SpeechEngine.h"
 #include "audio/SpeechSynthesizer.h"
+#include "audio/WavWriter.h"
 #include "support/Clock.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
 
-#include <sndfile.h>
-
 #include <cstdio>
-#include <cstring>
 
 using namespace talvora;
 using namespace talvora::audio;
@@ -41,18 +39,8 @@ int usage(const char* problem = nullptr)
 
 bool writeWav(const QString& path, const std::vector<float>& frames)
 {
-    SF_INFO info;
-    std::memset(&info, 0, sizeof info);
-    info.samplerate = kSampleRate;
-    info.channels = kChannels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-    if (!file)
-        return false;
-    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    const auto count = static_cast<sf_count_t>(frames.size() / kChannels);
-    const bool ok = sf_writef_float(file, frames.data(), count) == count;
-    return sf_close(file) == 0 && ok;
+    WavWriter file;
+    return file.open(path) && file.write(frames.data(), static_cast<qint64>(frames.size() / kChannels)) && file.close();
 }
 
 // Plays the utterance through the output mix in real time; returns its duration in seconds.
