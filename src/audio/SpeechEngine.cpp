@@ -25,7 +25,8 @@ public:
 
     ~SpokenUtterance() override
     {
-        m_stream->cancel();
+        if (m_stream)
+            m_stream->cancel();
         audioEngine().removeSource(this);
     }
 
@@ -37,6 +38,7 @@ public:
             return;
         m_finished = true;
         m_stream->cancel();
+        m_stream.reset();
         audioEngine().removeSource(this);
         QMetaObject::invokeMethod(this, [this] { emit finished(); }, Qt::QueuedConnection);
     }
@@ -76,13 +78,14 @@ public:
         }
         if (self && m_ended && !m_finished) {
             m_finished = true;
+            m_stream.reset(); // the utterance may live on with its owner; its audio need not
             emit finished();
         }
     }
 
 private:
     QString m_balloon;
-    std::shared_ptr<SpeechStream> m_stream;
+    std::shared_ptr<SpeechStream> m_stream; // until finished
     qint64 m_played = 0;
     size_t m_nextMark = 0;
     std::vector<WordMark> m_pendingWords;
