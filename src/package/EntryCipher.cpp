@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 
 #include <nettle/blowfish.h>
+#include <nettle/memxor.h>
 #include <nettle/sha2.h>
 
 #include <cstring>
@@ -68,10 +69,8 @@ void BlowfishCbc::decrypt(std::uint8_t* data, std::size_t length)
             cipher.resize(full);
         std::memcpy(cipher.data(), data, full);
         blowfish_decrypt(&m_impl->ctx, full, data, cipher.data());
-        for (int k = 0; k < 8; ++k)
-            data[k] ^= chain[k];
-        for (std::size_t i = 8; i < full; ++i)
-            data[i] ^= cipher[i - 8];
+        memxor(data, chain, 8);
+        memxor(data + 8, cipher.data(), full - 8);
         std::memcpy(chain, cipher.data() + full - 8, 8);
     }
     if (const std::size_t r = length - full) {
