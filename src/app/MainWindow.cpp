@@ -1,85 +1,167 @@
 #include "app/MainWindow.h"
 
+#include "package/ContentPassword.h"
 #include "support/Clock.h"
 #include "support/TextTable.h"
+#include "support/Trace.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
-#include <QCoreApplication>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 namespace talvora {
 
 namespace {
-constexpr int kDesignClientWidth = 503;
-constexpr int kDesignClientHeight = 93;
-constexpr int kWordShowBarHeight = 51;
-constexpr int kEnglishWordTop = 5;
+
+QString speakerName(Speaker s)
+{
+    return s == Speaker::A ? QStringLiteral("A") : QStringLiteral("B");
+}
+
+QString requestKind(const agent::Request& r)
+{
+    switch (r->kind()) {
+    case agent::AgentRequest::Kind::Speak: return QStringLiteral("speak");
+    case agent::AgentRequest::Kind::Play: return QStringLiteral("play");
+    case agent::AgentRequest::Kind::Show: return QStringLiteral("show");
+    case agent::AgentRequest::Kind::Wait: return QStringLiteral("wait");
+    }
+    return {};
+}
+
 } // namespace
 
-TForm1::TForm1(QString programDir, bool windowEffects, Shell shell, QWidget* parent)
-    : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool)
+TForm1::TForm1(QString programDir, bool windowEffects, Shell shell, audio::SpeechEngine& speech, QWidget* parent)
+    : WordBarWindow(m_settings, parent)
     , m_programDir(std::move(programDir))
     , m_windowEffects(windowEffects)
     , m_shell(std::move(shell))
     , m_store(m_programDir, m_windowEffects)
 {
     setObjectName(QStringLiteral("TForm1"));
+    m_cast = std::make_unique<CharacterCast>(m_programDir, m_settings, speech);
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    m_engine.reset();
+    m_cast.reset();
+}
 
 void TForm1::FormCreate()
 {
-    resize(kDesignClientWidth, kDesignClientHeight);
-
-    m_wordShowBar = new QWidget(this);
-    m_wordShowBar->setObjectName(QStringLiteral("WordShowBar"));
-    m_wordShowBar->setGeometry(0, 0, kDesignClientWidth, kWordShowBarHeight);
-    m_englishWord = new QLabel(m_wordShowBar);
-    m_englishWord->setObjectName(QStringLiteral("EnglishWord"));
-    m_englishWord->move(8, kEnglishWordTop);
-    m_chineseWord = new QLabel(m_wordShowBar);
-    m_chineseWord->setObjectName(QStringLiteral("ChineseWord"));
-    m_chineseWord->move(8, kEnglishWordTop + 22);
-    m_sceneContent = new QLabel(this);
-    m_sceneContent->setObjectName(QStringLiteral("SceneContent"));
-    m_sceneContent->move(8, kWordShowBarHeight + 8);
-
-    m_readTimer = clock().createTimer(this);
-    m_readTimer->setObjectName(QStringLiteral("ReadTimer"));
-
+    // The settings come first: they may hold the content package's password.
     m_settings = m_store.load([] { return QRandomGenerator::global()->bounded(1, 20); });
-    buildMenu();
+    m_content = std::make_unique<PackageFile>(m_programDir + tx(Text::ContentPackageFile),
+                                              package::effectiveContentPassword(m_settings.ContentPassword));
+    applyLabelSettings();
+    InitialWordBarLayout();
+
+    m_menu = new MainMenu(this);
+    const QString libraryPath = m_programDir + tx(Text::CustomLibraryFile);
+    m_catalogue = std::make_unique<SceneCatalogue>(*m_content, [libraryPath]() -> std::unique_ptr<PackageEntries> {
+        if (!QFileInfo(libraryPath).isFile())
+            return nullptr;
+        return std::make_unique<PackageFile>(libraryPath);
+    });
+    m_catalogue->bigScene = m_settings.BigScene;
+    m_catalogue->smallScene = m_settings.SmallScene;
+    m_catalogue->customMode = m_settings.IsCustomScene;
+    m_catalogue->customIndex = m_settings.CSSmallScene;
+    m_catalogue->onSceneLoaded = [this] { onSceneLoaded(); };
+    m_catalogue->loadCatalogue();
+    m_menu->buildSceneMenu(*m_catalogue);
+    m_catalogue->OpenCustomLibrary();
+    if (m_catalogue->CSceneList.Lines.size() < m_catalogue->customIndex + 1)
+        m_catalogue->customIndex = 0;
+    m_menu->buildCustomSceneMenu(m_catalogue->CSceneList.Lines);
+
+    m_cast->screenSize = [this] { return screenGeometry().size(); };
+    m_cast->mainWindowGeometry = [this] { return geometry(); };
+    m_cast->ListCharacterFiles();
+    m_cast->BuildCharacterMenus(m_menu->characterAMenu(), m_menu->characterBMenu());
+    m_cast->FindCharacterPositions();
+
+    m_engine = std::make_unique<ReadingEngine>(*m_catalogue, *this, m_settings, this);
+    connect(m_engine.get(), &ReadingEngine::playStopTagChanged, m_menu, &MainMenu::setPlayStopTag);
+    connect(m_cast.get(), &CharacterCast::allRequestsStopped, m_engine.get(), &ReadingEngine::allRequestsStopped);
+    onLayout = [this] { m_engine->showStopCaption(); };
+    connect(m_menu, &MainMenu::command, this, &TForm1::onCommand);
+    connect(m_menu, &MainMenu::smallSceneChosen, this, [this](int b, int s) {
+        dragging = rightButton = false;
+        m_engine->StopReading();
+        m_settings.ShowQMRMBTip = false;
+        m_catalogue->selectSmallScene(b, s);
+        m_engine->StartReading();
+    });
+    connect(m_menu, &MainMenu::customSceneChosen, this, [this](int i) {
+        dragging = rightButton = false;
+        m_engine->StopReading();
+        m_catalogue->selectCustomScene(i);
+        m_engine->StartReading();
+    });
+    connect(m_menu->submenu(QStringLiteral("ChangeSSMenu")), &QMenu::aboutToShow, this,
+            [this] { m_menu->updateSceneSteps(*m_catalogue, m_settings.AutoSelectScene); });
+    connectCharacterEvents();
+
     ApplySettings();
+    m_catalogue->restoreAtStartUp();
+    m_engine->repeatCounter = 0;
 }
 
-void TForm1::buildMenu()
+void TForm1::connectCharacterEvents()
 {
-    m_menu = new QMenu(this);
-    m_menu->setObjectName(QStringLiteral("XHMenu"));
-    QAction* exit = m_menu->addAction(tx(Text::ExitMenu), this, &TForm1::ExitMenuClick);
-    exit->setObjectName(QStringLiteral("ExitMenu"));
+    for (Speaker s : {Speaker::A, Speaker::B}) {
+        agent::TAgent& control = s == Speaker::A ? m_cast->AgentA : m_cast->AgentB;
+        connect(&control, &agent::TAgent::OnRequestStart, this, [this, s](const agent::Request& r) {
+            trace::write(speakerName(s), QStringLiteral("start"), requestKind(r));
+            m_engine->requestStarted(s);
+        });
+        connect(&control, &agent::TAgent::OnRequestComplete, this, [this, s](const agent::Request& r) {
+            trace::write(speakerName(s), QStringLiteral("complete"), requestKind(r));
+            m_engine->requestCompleted(s);
+        });
+        connect(&control, &agent::TAgent::OnClick, this, [this] { AgentAClick(); });
+        connect(&control, &agent::TAgent::OnDblClick, this, [this] { AgentADblClick(); });
+    }
+}
+
+void TForm1::onSceneLoaded()
+{
+    m_engine->sentenceIndex = 0;
+    showSceneCaption(m_catalogue->sceneCaption());
+    m_menu->markScene(*m_catalogue);
+    trace::write(QStringLiteral("scene"), QStringLiteral("load"), m_catalogue->sceneCaption());
 }
 
 void TForm1::ApplySettings()
 {
-    m_readTimer->setInterval(m_settings.AgentInterval);
-    m_englishWord->setVisible(m_settings.AutoShowEWord);
-    m_chineseWord->setVisible(m_settings.AutoShowCWord);
-    QFont ef(m_settings.EFontName);
-    ef.setPointSize(m_settings.EFontSize);
-    m_englishWord->setFont(ef);
-    m_englishWord->setStyleSheet(QStringLiteral("color: %1").arg(m_settings.EFontColor.name()));
-    QFont cf(m_settings.CFontName);
-    cf.setPointSize(m_settings.CFontSize);
-    m_chineseWord->setFont(cf);
-    m_chineseWord->setStyleSheet(QStringLiteral("color: %1").arg(m_settings.CFontColor.name()));
+    Settings& s = m_settings;
+    m_engine->readTimer()->setInterval(s.AgentInterval);
+    if (!s.AutoHide) {
+        if (y() < screenGeometry().top())
+            move(x(), screenGeometry().top());
+        if (m_firstShowDone)
+            show();
+    }
+    m_cast->MarkCharacterMenus();
+    m_menu->applySettings(s);
+    applyLabelSettings();
+    m_cast->MakeSpeedTag();
+    m_cast->MakePitchTag();
+    m_catalogue->validatePosition();
+    m_menu->markScene(*m_catalogue);
+    if (m_windowEffects) {
+        setWindowOpacity(s.MainWindowTM ? s.MainWindowTMV / 255.0 : 1.0);
+        m_menu->menu()->setWindowOpacity(s.MenuTM ? s.MenuTMV / 255.0 : 1.0);
+    }
 }
 
 void TForm1::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    WordBarWindow::showEvent(event);
     FirstShow();
 }
 
@@ -88,24 +170,296 @@ void TForm1::FirstShow()
     if (m_firstShowDone)
         return;
     m_firstShowDone = true;
-    // The caption names the window for the desktop; the single-instance check uses a lock.
     setWindowTitle(tx(Text::MainWindowCaption));
     StartUp();
 }
 
 void TForm1::StartUp()
 {
+    m_engine->sentenceIndex = 0;
+    m_engine->nextSpeaker = Speaker::A;
+    for (Speaker s : {Speaker::A, Speaker::B}) {
+        QString error;
+        if (!m_cast->LoadCharacter(s, false, &error)) {
+            m_shell.showError(error);
+            continue;
+        }
+        m_cast->PlayGreeting(s);
+    }
+    if (m_settings.AutoSave)
+        m_engine->sentenceIndex = m_settings.LoadCurIndex;
+    m_engine->reading = true;
+    m_engine->marks = {};
+    centreOnce = true;
+    m_engine->ReadTimerTimer();
     raise();
+    m_cast->ShowCharacters();
+    loadPlaylist();
+    if (m_settings.ShowQMRMBTip) {
+        ShowTipBalloon();
+        raise();
+    }
 }
+
+void TForm1::loadPlaylist()
+{
+    const QString names = m_programDir + tx(Text::PlaylistNamesFile);
+    const QString paths = m_programDir + tx(Text::PlaylistPathsFile);
+    if (m_settings.FirstRun) {
+        m_settings.FirstRun = false;
+        LoadDefaultPlaylist();
+    } else if (QFileInfo(names).isFile() && QFileInfo(paths).isFile()) {
+        (void)m_musicList.loadFromFile(names);
+        (void)m_musicPath.loadFromFile(paths);
+    }
+    if (m_musicList.Lines.isEmpty()) {
+        LoadDefaultPlaylist();
+        m_settings.MusicIndex = 0;
+    }
+}
+
+void TForm1::LoadDefaultPlaylist()
+{
+    m_catalogue->LoadPackageList(m_musicList, tx(Text::DefaultPlaylistEntry));
+    m_musicPath.Lines.clear();
+    for (const QString& name : std::as_const(m_musicList.Lines))
+        m_musicPath.Lines.append(m_programDir + tx(Text::MusicFolder) + name);
+}
+
+// ---- The characters and the word bar for the reading engine. ----
+
+void TForm1::showCharacters()
+{
+    m_cast->ShowCharacters();
+}
+
+void TForm1::setVoiceMode(bool showBalloon)
+{
+    m_cast->SetVoiceMode(showBalloon ? QStringLiteral("Show") : QStringLiteral("Hide"));
+}
+
+QString TForm1::speedTag() const
+{
+    return m_cast->speedTag();
+}
+
+QString TForm1::pitchTag() const
+{
+    return m_cast->pitchTag();
+}
+
+void TForm1::playSpeakingGesture(Speaker speaker)
+{
+    m_cast->PlaySpeakingGesture(speaker);
+}
+
+int TForm1::speak(Speaker speaker, const QString& utterance)
+{
+    agent::AgentCharacter* c = m_cast->character(speaker);
+    if (!c)
+        return 0;
+    trace::write(speakerName(speaker), QStringLiteral("speak"), utterance);
+    m_lastSpeech = c->Speak(utterance);
+    return m_lastSpeech->ID();
+}
+
+void TForm1::wait(Speaker waiter, int request)
+{
+    agent::AgentCharacter* c = m_cast->character(waiter);
+    if (c && m_lastSpeech && m_lastSpeech->ID() == request)
+        c->Wait(m_lastSpeech);
+}
+
+void TForm1::stopAllRequests()
+{
+    m_cast->StopAllRequests();
+}
+
+void TForm1::hideSceneLabel()
+{
+    WordBarWindow::hideSceneLabel();
+}
+
+void TForm1::showSentence(const QString& japanese, const QString& chinese)
+{
+    WordBarWindow::showSentence(japanese, chinese);
+}
+
+// ---- Commands. ----
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event)
 {
-    m_menu->popup(event->globalPos());
+    dragging = true;
+    m_menu->menu()->popup(event->globalPos());
+}
+
+void TForm1::onCommand(QAction* action)
+{
+    dragging = rightButton = false;
+    const QString name = action->objectName();
+    const int tag = action->data().toInt();
+    Settings& s = m_settings;
+    auto is = [&name](std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (name == QLatin1String(n))
+                return true;
+        return false;
+    };
+
+    if (name == QLatin1String("AutoSelectSceneMenu")) {
+        s.AutoSelectScene = action->isChecked();
+    } else if (is({"BackSentence", "NextSentence", "FirstSentence", "LastSentence"})) {
+        m_engine->BackSentenceClick(tag);
+    } else if (is({"BackScene", "NextScene", "FirstScene", "LastScene"})) {
+        m_engine->StopReading();
+        m_catalogue->StepScene(static_cast<SceneCatalogue::Step>(tag));
+        m_engine->StartReading();
+    } else if (is({"AutoShowBalloonMenu", "AnimateAgentMenu", "AutoShowAgentMenu", "AgentAutoSaveWZMenu"})) {
+        const bool on = action->isChecked();
+        if (tag == 1) {
+            s.AutoShowBalloon = on;
+            setVoiceMode(on);
+        } else if (tag == 2) {
+            s.AnimateAgent = on;
+        } else if (tag == 3) {
+            s.AutoShowAgent = on;
+            m_cast->ShowCharacters();
+        } else {
+            s.AgentAutoSaveWZ = on;
+        }
+    } else if (is({"N10", "N18", "N25", "N27", "N30"})) {
+        s.AgentSuDu = tag;
+        m_cast->MakeSpeedTag();
+    } else if (is({"N31", "N34", "N35"})) {
+        s.AgentYinDiao = tag;
+        m_cast->MakePitchTag();
+    } else if (is({"N42", "N43", "N44", "N45", "N46", "N47"})) {
+        m_engine->N47Click(tag);
+    } else if (is({"N50", "N51", "N52", "N53", "N54", "N55"})) {
+        m_engine->N55Click(tag);
+    } else if (is({"N57", "N58"})) {
+        reloadVoice(Speaker::A, tag);
+    } else if (is({"N59", "N60"})) {
+        reloadVoice(Speaker::B, tag);
+    } else if (name == QLatin1String("AutoHideMenuItem")) {
+        if (!action->isChecked()) {
+            if (y() < screenGeometry().top())
+                move(x(), screenGeometry().top());
+        } else if (y() < 18) {
+            move(x(), 18);
+        }
+        s.AutoHide = action->isChecked();
+        SlideWordBar(s.AutoHide);
+    } else if (name == QLatin1String("AutoCenterMenuItem")) {
+        s.AutoCenter = action->isChecked();
+        if (s.AutoCenter)
+            move(screenGeometry().left() + (screenGeometry().width() - width()) / 2, y());
+    } else if (name == QLatin1String("AutoShowCWordMenuItem")) {
+        toggleLabel(true);
+    } else if (name == QLatin1String("AutoShowEWordMenuItem")) {
+        toggleLabel(false);
+    } else if (name == QLatin1String("PlayStopRead")) {
+        m_engine->PlayStopReadClick();
+    } else if (name == QLatin1String("HelpMenu")) {
+        m_shell.open(m_programDir + tx(Text::HelpFile));
+    } else if (name == QLatin1String("N33")) {
+        RestoreDefaults();
+    } else if (name == QLatin1String("ExitMenu")) {
+        ExitMenuClick();
+    }
+}
+
+void TForm1::toggleLabel(bool chinese)
+{
+    QAction* item = m_menu->item(chinese ? QStringLiteral("AutoShowCWordMenuItem") : QStringLiteral("AutoShowEWordMenuItem"));
+    QAction* other = m_menu->item(chinese ? QStringLiteral("AutoShowEWordMenuItem") : QStringLiteral("AutoShowCWordMenuItem"));
+    bool& mine = chinese ? m_settings.AutoShowCWord : m_settings.AutoShowEWord;
+    bool& theirs = chinese ? m_settings.AutoShowEWord : m_settings.AutoShowCWord;
+    // One line always stays: hiding this one shows the other.
+    if (!item->isChecked() && !other->isChecked()) {
+        other->setChecked(true);
+        theirs = true;
+    }
+    mine = item->isChecked();
+    applyLabelSettings();
+    FitWordBar();
+}
+
+void TForm1::reloadVoice(Speaker which, int voice)
+{
+    (which == Speaker::A ? m_settings.AgentAFY : m_settings.AgentBFY) = voice;
+    m_cast->UnloadCharacter(which);
+    QString error;
+    if (!m_cast->LoadCharacter(which, false, &error)) {
+        m_shell.showError(error);
+        return;
+    }
+    m_cast->PlayGreeting(which);
+}
+
+void TForm1::AgentAClick()
+{
+    m_settings.ShowQMRMBTip = true;
+    ShowTipBalloon();
+    raise();
+    activateWindow();
+}
+
+void TForm1::AgentADblClick()
+{
+    const OpenMarks& marks = m_engine->marks;
+    if (marks.fullText || marks.printPreview || marks.dictation)
+        return;
+    if (y() < screenGeometry().top())
+        move(x(), screenGeometry().top());
+    m_settings.AutoHide = false;
+    m_menu->item(QStringLiteral("AutoHideMenuItem"))->setChecked(false);
+    m_cast->ShowCharacters();
+    AgentAClick();
+}
+
+void TForm1::RestoreDefaults()
+{
+    QApplication::beep();
+    if (!m_shell.ask(tx(Text::RestoreDefaultsQuestion)))
+        return;
+    const Settings before = m_settings;
+    m_settings.restoreDefaults();
+    for (Speaker which : {Speaker::A, Speaker::B}) {
+        const bool isA = which == Speaker::A;
+        const bool nameChanged = (isA ? before.AgentAName : before.AgentBName) != (isA ? m_settings.AgentAName : m_settings.AgentBName);
+        const bool voiceChanged = (isA ? before.AgentAFY : before.AgentBFY) != (isA ? m_settings.AgentAFY : m_settings.AgentBFY);
+        if (nameChanged || voiceChanged) {
+            m_cast->UnloadCharacter(which);
+            QString error;
+            if (m_cast->LoadCharacter(which, nameChanged, &error))
+                m_cast->PlayGreeting(which);
+            else
+                m_shell.showError(error);
+        } else {
+            m_cast->ApplyVoice(which);
+        }
+    }
+    m_cast->FindCharacterPositions();
+    const QSize screen = screenGeometry().size();
+    if (agent::AgentCharacter* a = m_cast->character(Speaker::A)) {
+        a->setLeft(static_cast<qint16>(x() - a->Width()));
+        a->setTop(static_cast<qint16>(screen.height() - a->Height() - 58));
+    }
+    if (agent::AgentCharacter* b = m_cast->character(Speaker::B)) {
+        const bool pastEdge = screen.width() < b->Width() + x() + width();
+        b->setLeft(static_cast<qint16>(pastEdge ? screen.width() - b->Width() - 58 : x() + width()));
+        b->setTop(static_cast<qint16>(screen.height() - b->Height() - 58));
+    }
+    ApplySettings();
+    LayoutWordBar();
+    QApplication::beep();
+    m_shell.inform(tx(Text::RestoreDefaultsDone));
 }
 
 void TForm1::ExitMenuClick()
 {
-    m_readTimer->stop();
+    m_engine->readTimer()->stop();
     close();
     QCoreApplication::quit();
 }
@@ -115,8 +469,21 @@ void TForm1::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
-    m_readTimer->stop();
-    const QString error = m_store.save(m_settings, {}, {}, m_shell.open);
+    CloseTipBalloon();
+    m_engine->readTimer()->stop();
+    m_content.reset();
+    for (Speaker which : {Speaker::A, Speaker::B}) {
+        if (agent::AgentCharacter* c = m_cast->character(which)) {
+            (which == Speaker::A ? m_settings.AgentALeft : m_settings.AgentBLeft) = c->Left();
+            (which == Speaker::A ? m_settings.AgentATop : m_settings.AgentBTop) = c->Top();
+        }
+    }
+    m_settings.BigScene = m_catalogue->bigScene;
+    m_settings.SmallScene = m_catalogue->smallScene;
+    m_settings.IsCustomScene = m_catalogue->customMode;
+    m_settings.CSSmallScene = m_catalogue->customIndex;
+    m_settings.LoadCurIndex = m_engine->sentenceIndex;
+    const QString error = m_store.save(m_settings, m_musicList.Lines, m_musicPath.Lines, m_shell.open);
     if (!error.isEmpty())
         m_shell.showError(error);
 }

@@ -1,39 +1,57 @@
 #pragma once
-// The word bar window: the only long-lived window. It owns the running state (settings,
-// timers) and runs the lifecycle steps in their order: FormCreate on construction,
-// FirstShow/StartUp on the first showing, FormDestroy at a normal exit.
-#include "support/Settings.h"
+// TForm1, the main window: the word bar and the owner of the running state (content package,
+// settings, catalogue, characters, reading engine, popup menu). It runs the lifecycle steps
+// in their order: FormCreate on construction, FirstShow/StartUp on the first showing,
+// FormDestroy at a normal exit.
 #include "app/SettingsStore.h"
+#include "library/PackageFile.h"
+#include "library/SceneCatalogue.h"
+#include "reader/MainMenu.h"
+#include "reader/ReadingEngine.h"
+#include "reader/WordBarWindow.h"
+#include "reader/cast/CharacterCast.h"
 
-#include <QLabel>
-#include <QMenu>
-#include <QWidget>
+#include <memory>
 
 namespace talvora {
 
-class ClockTimer;
-
-class TForm1 : public QWidget {
+class TForm1 : public WordBarWindow, public ReadingHost {
     Q_OBJECT
 public:
-    // Hooks that tests replace: the shell's "open" and the application's error box.
+    // Hooks that tests replace: the shell's "open", the error box and the yes/no question.
     struct Shell {
         std::function<void(const QString& path)> open;
         std::function<void(const QString& message)> showError;
+        std::function<bool(const QString& question)> ask;
+        std::function<void(const QString& message)> inform;
     };
 
-    TForm1(QString programDir, bool windowEffects, Shell shell, QWidget* parent = nullptr);
+    TForm1(QString programDir, bool windowEffects, Shell shell, audio::SpeechEngine& speech, QWidget* parent = nullptr);
     ~TForm1() override;
 
     Settings& settings() { return m_settings; }
-    QMenu* popupMenu() const { return m_menu; }
+    MainMenu& menu() { return *m_menu; }
+    SceneCatalogue& catalogue() { return *m_catalogue; }
+    ReadingEngine& engine() { return *m_engine; }
+    CharacterCast& cast() { return *m_cast; }
 
     void ApplySettings();
-    // Runs the exit steps: timers off, settings saved. Called once, after the message loop.
+    void RestoreDefaults();
+    // Runs the exit steps: timers off, package closed, settings saved. Called once, after the
+    // message loop.
     void FormDestroy();
 
-public slots:
-    void ExitMenuClick();
+    // ReadingHost.
+    void showCharacters() override;
+    void setVoiceMode(bool showBalloon) override;
+    QString speedTag() const override;
+    QString pitchTag() const override;
+    void playSpeakingGesture(Speaker speaker) override;
+    int speak(Speaker speaker, const QString& utterance) override;
+    void wait(Speaker waiter, int request) override;
+    void stopAllRequests() override;
+    void hideSceneLabel() override;
+    void showSentence(const QString& japanese, const QString& chinese) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -43,22 +61,33 @@ private:
     void FormCreate();
     void FirstShow();
     void StartUp();
-    void buildMenu();
+    void connectCharacterEvents();
+    void onCommand(QAction* action);
+    void onSceneLoaded();
+    void AgentAClick();
+    void AgentADblClick();
+    void toggleLabel(bool chinese);
+    void reloadVoice(Speaker which, int voice);
+    void ExitMenuClick();
+    void loadPlaylist();
+    void LoadDefaultPlaylist();
 
     QString m_programDir;
     bool m_windowEffects;
     Shell m_shell;
     SettingsStore m_store;
     Settings m_settings;
+    std::unique_ptr<PackageFile> m_content;
+    std::unique_ptr<SceneCatalogue> m_catalogue;
+    std::unique_ptr<CharacterCast> m_cast;
+    std::unique_ptr<ReadingEngine> m_engine;
+    // The playlist (display names and full paths), kept for the music player.
+    TLxJS m_musicList;
+    TLxJS m_musicPath;
+    MainMenu* m_menu = nullptr;
+    agent::Request m_lastSpeech;
     bool m_firstShowDone = false;
     bool m_destroyed = false;
-
-    QWidget* m_wordShowBar = nullptr;
-    QLabel* m_englishWord = nullptr;
-    QLabel* m_chineseWord = nullptr;
-    QLabel* m_sceneContent = nullptr;
-    QMenu* m_menu = nullptr;
-    ClockTimer* m_readTimer = nullptr;
 };
 
 } // namespace talvora

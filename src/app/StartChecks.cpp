@@ -1,5 +1,6 @@
 #include "app/StartChecks.h"
 
+#include "package/TLxVP.h"
 #include "support/TextTable.h"
 
 #include <QDir>
@@ -10,7 +11,17 @@ namespace talvora {
 
 QStringList requiredFiles()
 {
-    return {tx(Text::HelpFile)};
+    return {tx(Text::ContentPackageFile), tx(Text::DefaultCharacterAFile), tx(Text::DefaultCharacterBFile),
+            tx(Text::HelpFile)};
+}
+
+bool contentPackageHasMarker(const QString& programDir)
+{
+    TLxVP package;
+    package.OpenArchive(programDir + tx(Text::ContentPackageFile));
+    const bool found = package.IndexOfEntry(tx(Text::ContentMarkerEntry)) >= 0;
+    package.CloseArchive();
+    return found;
 }
 
 QStringList missingFiles(const QString& programDir, const QStringList& required)

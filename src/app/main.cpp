@@ -2,6 +2,7 @@
 #include "app/MainWindow.h"
 #include "app/Platform.h"
 #include "app/StartChecks.h"
+#include "audio/SpeechEngine.h"
 #include "support/TextTable.h"
 
 #include <QApplication>
@@ -16,6 +17,18 @@ namespace {
 void openWithShell(const QString& path)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+TForm1::Shell desktopShell()
+{
+    return {
+        openWithShell,
+        [](const QString& message) { QMessageBox::critical(nullptr, tx(Text::MessageCaption), message); },
+        [](const QString& question) {
+            return QMessageBox::question(nullptr, tx(Text::MessageCaption), question) == QMessageBox::Yes;
+        },
+        [](const QString& message) { QMessageBox::information(nullptr, tx(Text::MessageCaption), message); },
+    };
 }
 
 } // namespace
@@ -41,11 +54,12 @@ int main(int argc, char** argv)
     SingleInstance instance;
     if (!instance.acquire())
         return 0;
+    if (!contentPackageHasMarker(programDir)) {
+        QMessageBox::critical(nullptr, tx(Text::MessageCaption), tx(Text::DamagedPackageMessage));
+        return 1;
+    }
 
-    TForm1 window(programDir, windowEffects,
-                  {openWithShell, [](const QString& message) {
-                       QMessageBox::critical(nullptr, tx(Text::MessageCaption), message);
-                   }});
+    TForm1 window(programDir, windowEffects, desktopShell(), audio::speechEngine());
     window.show();
     const int status = app.exec();
     window.FormDestroy();

@@ -88,6 +88,11 @@ void ReadingEngine::StopReading()
 void ReadingEngine::stopAllRequests()
 {
     m_host.stopAllRequests();
+    allRequestsStopped();
+}
+
+void ReadingEngine::allRequestsStopped()
+{
     speaking = false;
     setPlayStopTag(1);
 }

@@ -75,6 +75,11 @@ public:
     // item shows its start caption.
     void stopAllRequests();
 
+    // The start/stop item back to "停止朗读" (the word bar does this whenever it is laid out).
+    void showStopCaption() { setPlayStopTag(0); }
+    // The characters stopped every request on their own: speaking is over.
+    void allRequestsStopped();
+
     void requestStarted(Speaker speaker);
     void requestCompleted(Speaker speaker);
 

@@ -1,8 +1,10 @@
 #include "app/MainWindow.h"
+#include "audio/SpeechEngine.h"
 #include "support/TLxJS.h"
 #include "support/TextTable.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -10,45 +12,58 @@ using namespace talvora;
 
 namespace {
 
-TForm1::Shell quietShell(QStringList* errors)
-{
-    return {[](const QString&) {}, [errors](const QString& m) { errors->append(m); }};
-}
+struct MainWindowFixture : ::testing::Test {
+    QTemporaryDir dir;
+    QString programDir = dir.path() + u'/';
+    QStringList errors;
+
+    void SetUp() override
+    {
+        QProcess cp;
+        cp.start(QStringLiteral("cp"), {QStringLiteral("-a"), QStringLiteral(TALVORA_DIST "/."), dir.path()});
+        ASSERT_TRUE(cp.waitForFinished(60000) && cp.exitCode() == 0);
+        QFile::remove(programDir + tx(Text::SettingsFileName));
+    }
+    TForm1::Shell shell()
+    {
+        return {[](const QString&) {}, [this](const QString& m) { errors.append(m); }, [](const QString&) { return true; },
+                [](const QString&) {}};
+    }
+};
 
 } // namespace
 
-TEST(MainWindow, BorderlessTopMostWordBarWithoutTaskbarEntry)
+TEST_F(MainWindowFixture, BorderlessTopMostWordBarWithoutTaskbarEntry)
 {
-    QTemporaryDir dir;
-    QStringList errors;
-    TForm1 form(dir.path() + u'/', false, quietShell(&errors));
+    TForm1 form(programDir, false, shell(), audio::speechEngine());
     const Qt::WindowFlags flags = form.windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
-    EXPECT_EQ(form.size(), QSize(503, 93));
     for (const char* name : {"WordShowBar", "EnglishWord", "ChineseWord", "SceneContent"})
         EXPECT_NE(form.findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+    // The restored scene's title stands on the bar until the first sentence.
+    EXPECT_FALSE(form.sceneContent()->text().isEmpty());
     form.show();
     EXPECT_EQ(form.windowTitle(), tx(Text::MainWindowCaption));
+    EXPECT_FALSE(form.englishWord()->text().isEmpty()); // the first sentence is shown at once
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
-TEST(MainWindow, SettingsReachTheFileOnlyAtNormalExit)
+TEST_F(MainWindowFixture, SettingsReachTheFileOnlyAtNormalExit)
 {
-    QTemporaryDir dir;
-    const QString settingsFile = dir.filePath(tx(Text::SettingsFileName));
-    QStringList errors;
+    const QString settingsFile = programDir + tx(Text::SettingsFileName);
     {
-        TForm1 form(dir.path() + u'/', false, quietShell(&errors));
+        TForm1 form(programDir, false, shell(), audio::speechEngine());
         form.settings().AgentRepeat = 4;
         form.show();
     } // destroyed without the exit steps, as after a crash
     EXPECT_FALSE(QFile::exists(settingsFile));
 
-    TForm1 form(dir.path() + u'/', false, quietShell(&errors));
+    TForm1 form(programDir, false, shell(), audio::speechEngine());
     form.settings().AgentRepeat = 4;
     form.show();
-    QAction* exit = form.popupMenu()->findChild<QAction*>(QStringLiteral("ExitMenu"));
+    QAction* exit = form.menu().item(QStringLiteral("ExitMenu"));
     ASSERT_NE(exit, nullptr);
     EXPECT_EQ(exit->text(), QStringLiteral("退出(&X)"));
     exit->trigger();
@@ -57,5 +72,23 @@ TEST(MainWindow, SettingsReachTheFileOnlyAtNormalExit)
     TLxJS text;
     ASSERT_TRUE(text.loadFromFile(settingsFile));
     EXPECT_TRUE(text.Lines.contains(QStringLiteral("AgentRepeat=4")));
-    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(text.Lines.contains(QStringLiteral("FirstRun=0")));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    TLxJS names;
+    ASSERT_TRUE(names.loadFromFile(programDir + tx(Text::PlaylistNamesFile)));
+    EXPECT_GE(names.Lines.size(), 5);
+}
+
+TEST_F(MainWindowFixture, RestoreDefaultsKeepsTheSceneAndStartTip)
+{
+    TForm1 form(programDir, false, shell(), audio::speechEngine());
+    form.show();
+    form.settings().StartTip = false;
+    form.settings().AgentRepeat = 5;
+    form.catalogue().selectSmallScene(2, 1);
+    form.RestoreDefaults();
+    EXPECT_EQ(form.settings().AgentRepeat, 1);
+    EXPECT_FALSE(form.settings().StartTip);
+    EXPECT_EQ(form.catalogue().bigScene, 2);
+    EXPECT_EQ(form.catalogue().smallScene, 1);
 }
