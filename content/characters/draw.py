@@ -3,7 +3,8 @@
 
     draw.py CHARACTER_DIR OUT_DIR
 
-CHARACTER_DIR holds look.py: META (id, name, width, height, voice, cx, ground, shadow) and
+CHARACTER_DIR holds look.py: META (id, name, width, height, voice, cx, ground, shadow, and
+optionally pad: room added on both sides for arms or wings spread wide) and
 draw(pose) returning the SVG elements of one frame. This script owns the poses: every
 animation is a list of key poses, eased into frames. OUT_DIR receives the frames (one SVG
 per distinct frame) and character.txt, the manifest that charpack turns into the character
@@ -345,16 +346,21 @@ def prop(p, x, y):
 
 def frame_svg(look, p):
     m = look.META
-    w, h, cx, ground = m["width"], m["height"] + HEADROOM, m["cx"], m["ground"] + HEADROOM
+    w, h = frame_size(m)
+    cx, ground = m["cx"] + m.get("pad", 0), m["ground"] + HEADROOM
     lift = max(0.0, -p["bob"])
     shadow = ellipse(cx, ground, m["shadow"] * p["scale"] * (1 - lift / 40), 5 * p["scale"], INK, None, 0,
                      'fill-opacity="0.16"')
     sx = p["scale"] * (1 + p["squash"] * 0.5)
     sy = p["scale"] * (1 - p["squash"])
     body = group(look.draw(p), f"translate({pt(cx, ground + p['bob'])}) rotate({fmt(p['lean'])}) "
-                               f"scale({fmt(sx)} {fmt(sy)}) translate({pt(-cx, -m['ground'])})")
+                               f"scale({fmt(sx)} {fmt(sy)}) translate({pt(-m['cx'], -m['ground'])})")
     return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">'
             f"{shadow}{body}</svg>\n")
+
+
+def frame_size(m):
+    return m["width"] + 2 * m.get("pad", 0), m["height"] + HEADROOM
 
 
 class Writer:
@@ -399,7 +405,7 @@ def main(folder, out):
     m = look.META
     w = Writer(look, out)
     lines = [f"# {m['id']}: written by draw.py from look.py", f"id\t{m['id']}", f"name\t{m['name']}",
-             f"size\t{m['width']}\t{m['height'] + HEADROOM}", f"voice\t{m['voice']}",
+             "size\t%d\t%d" % frame_size(m), f"voice\t{m['voice']}",
              "mouth\t" + "\t".join(w.image({**REST, "mouth": s}) for s in SPEECH_MOUTHS)]
     for anim in animations(getattr(look, "TUNE", {})):
         lines.append("animation\t" + anim.name + "\t" + "\t".join(f"{n}:{ms}" for n, ms in w.frames(anim)))

@@ -71,7 +71,7 @@ AgentCharacter::AgentCharacter(QString name, CharacterFile file, audio::SpeechEn
     connect(m_window.get(), &CharacterWindow::dragged, this, [this](QPoint topLeft) {
         m_left = clamp16(topLeft.x());
         m_top = clamp16(topLeft.y());
-        m_balloon->follow(m_window->geometry());
+        m_balloon->follow(figureGeometry());
     });
     showRestPose();
 }
@@ -221,7 +221,7 @@ void AgentCharacter::beginSpeech(const QString& text)
         if (balloonText.isEmpty())
             m_balloon->hide();
         else
-            m_balloon->begin(balloonText, m_window->geometry());
+            m_balloon->begin(balloonText, figureGeometry());
         m_mouthStep = 0;
         m_mouthTimer->start();
     });
@@ -279,7 +279,7 @@ void AgentCharacter::showVisible()
 
 void AgentCharacter::showRestPose()
 {
-    m_window->showImage(m_file.animation(tx(Text::RestPoseAnimation))->frames.first().image);
+    m_window->showImage(restImage());
 }
 
 void AgentCharacter::enterIdle()
@@ -317,7 +317,17 @@ void AgentCharacter::placeWindows()
 {
     m_window->move(m_left, m_top);
     if (m_balloon->isVisible())
-        m_balloon->follow(m_window->geometry());
+        m_balloon->follow(figureGeometry());
+}
+
+QRect AgentCharacter::figureGeometry() const
+{
+    return m_window->figureGeometry(restImage());
+}
+
+const QString& AgentCharacter::restImage() const
+{
+    return m_file.animation(tx(Text::RestPoseAnimation))->frames.first().image;
 }
 
 } // namespace talvora::agent

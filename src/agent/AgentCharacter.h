@@ -110,6 +110,9 @@ private:
     void idleBlink();
     void moveMouth();
     void placeWindows();
+    const QString& restImage() const;
+    // Where the balloon points: the figure in its rest pose.
+    QRect figureGeometry() const;
 
     const QString m_name;
     const CharacterFile m_file;

@@ -55,6 +55,23 @@ const QPixmap& CharacterWindow::pixmap(const QString& name)
     return *it;
 }
 
+QRect CharacterWindow::figureGeometry(const QString& image)
+{
+    auto it = m_figureTops.find(image);
+    if (it == m_figureTops.end()) {
+        const QImage frame = renderFrameImage(m_file.images.value(image), m_file.frameSize);
+        int top = 0;
+        while (top < frame.height() - 1) {
+            const auto* row = reinterpret_cast<const QRgb*>(frame.constScanLine(top));
+            if (std::any_of(row, row + frame.width(), [](QRgb p) { return qAlpha(p) > 128; }))
+                break;
+            ++top;
+        }
+        it = m_figureTops.insert(image, top);
+    }
+    return geometry().adjusted(0, *it, 0, 0);
+}
+
 void CharacterWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

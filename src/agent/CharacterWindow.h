@@ -18,6 +18,9 @@ public:
 
     void showImage(const QString& name);
     const QString& currentImage() const { return m_image; }
+    // The screen rectangle the figure of `image` covers: the window without the empty rows
+    // above it. The balloon points there.
+    QRect figureGeometry(const QString& image);
 
 signals:
     void clicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint globalPos);
@@ -37,6 +40,7 @@ private:
 
     const CharacterFile& m_file;
     QHash<QString, QPixmap> m_cache;
+    QHash<QString, int> m_figureTops;
     QString m_image;
     bool m_pressed = false;
     bool m_dragging = false;

@@ -10,13 +10,13 @@
 namespace talvora::agent {
 
 namespace {
-constexpr int kMaxTextWidth = 260;
+constexpr int kMaxTextWidth = 300;
 constexpr int kPadding = 10;
 constexpr int kTail = 16;
 constexpr int kRadius = 12;
 constexpr qreal kOutline = 2.0;
-// The tail's tip reaches this far down into the character's frame, near its head.
-constexpr int kTipInset = 6;
+// The tail's tip reaches this far down into the figure, onto the top of its head.
+constexpr int kTipInset = 4;
 const QColor kPaper(255, 253, 244);
 const QColor kInk(40, 36, 48);
 } // namespace
@@ -34,7 +34,7 @@ SpeechBalloon::SpeechBalloon()
     setFont(font);
 }
 
-void SpeechBalloon::begin(const QString& text, const QRect& character)
+void SpeechBalloon::begin(const QString& text, const QRect& figure)
 {
     m_text = text;
     m_shown = 0;
@@ -55,7 +55,7 @@ void SpeechBalloon::begin(const QString& text, const QRect& character)
     }
     m_layout.endLayout();
     resize(qCeil(widest) + 2 * kPadding, qCeil(y) + 2 * kPadding + kTail);
-    follow(character);
+    follow(figure);
     show();
     update();
 }
@@ -69,13 +69,13 @@ void SpeechBalloon::reveal(int count)
     update();
 }
 
-void SpeechBalloon::follow(const QRect& character)
+void SpeechBalloon::follow(const QRect& figure)
 {
-    const QPoint tip(character.center().x(), character.top() + kTipInset);
+    const QPoint tip(figure.center().x(), figure.top() + kTipInset);
     QRect area = QRect(QPoint(0, 0), size());
     area.moveBottom(tip.y());
     area.moveLeft(tip.x() - width() / 2);
-    const QScreen* screen = QGuiApplication::screenAt(character.center());
+    const QScreen* screen = QGuiApplication::screenAt(figure.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (screen) {
@@ -118,7 +118,7 @@ void SpeechBalloon::paintEvent(QPaintEvent*)
             break;
         const qreal right = line.cursorToX(std::min(m_shown, line.textStart() + line.textLength()));
         p.save();
-        p.setClipRect(QRectF(origin.x() + line.x() - 1, origin.y() + line.y(), right + 2, line.height()));
+        p.setClipRect(QRectF(origin.x() - kPadding, origin.y() + line.y(), kPadding + right, line.height()));
         line.draw(&p, origin);
         p.restore();
     }

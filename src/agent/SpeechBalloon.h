@@ -11,12 +11,13 @@ class SpeechBalloon : public QWidget {
 public:
     SpeechBalloon();
 
-    // Lays out `text` with nothing shown yet and shows the balloon above `character`.
-    void begin(const QString& text, const QRect& character);
+    // Lays out `text` with nothing shown yet and shows the balloon above `figure`, the
+    // character's drawn figure on the screen.
+    void begin(const QString& text, const QRect& figure);
     // Shows the first `count` characters of the text.
     void reveal(int count);
     // Keeps the balloon beside the character after it moved.
-    void follow(const QRect& character);
+    void follow(const QRect& figure);
 
     QString shownText() const { return m_text.left(m_shown); }
 

@@ -3,6 +3,8 @@
 
 #include "support/TextTable.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace talvora;
@@ -66,6 +68,22 @@ TEST(CharacterFile, RefusesDamagedManifests)
     }
     QString error;
     EXPECT_FALSE(agent::CharacterFile::read(readerOf({}), &error)) << "no manifest";
+}
+
+TEST(CharacterFile, ReadsACharacterFileFromDisk)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Leo.lxc"));
+    const agent::CharacterFile original = makeTestCharacter(QStringLiteral("Leo"), {"Greet"});
+    ASSERT_TRUE(writeCharacterFile(path, original));
+    QString error;
+    const auto read = agent::CharacterFile::readFile(path, &error);
+    ASSERT_TRUE(read) << error.toStdString();
+    EXPECT_EQ(read->animationNames(), original.animationNames());
+    EXPECT_EQ(read->images, original.images);
+
+    EXPECT_FALSE(agent::CharacterFile::readFile(folder.filePath(QStringLiteral("Gone.lxc")), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Gone.lxc")));
 }
 
 } // namespace

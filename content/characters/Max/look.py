@@ -1,7 +1,7 @@
 """Max: a small cream-and-orange robot whose face is a screen; his antenna bobs when he moves."""
 from draw import INK, brow, circle, ellipse, eye, group, limb, mouth, path, prop, rect, rotate
 
-META = dict(id="Max", name="Max", width=150, height=192, voice="male", cx=75, ground=186, shadow=30)
+META = dict(id="Max", name="Max", width=150, height=192, voice="male", cx=75, ground=186, shadow=30, pad=10)
 
 SHELL = "#f4ead5"
 SHELL_DARK = "#ddd0b4"
