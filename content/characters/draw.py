@@ -249,6 +249,21 @@ def limb(sx, sy, side, angle, bend, l1, l2, width, colour, outline=2.5):
     return svg, (hx, hy)
 
 
+def arms(p, cx, shoulder_dx, shoulder_y, l1, l2, width, sleeve, hand_r, hand):
+    """Both arms, from shoulders at cx -/+ shoulder_dx, with round hands. Returns the arms
+    drawn behind the head and those in front of it (raised ones, or as the pose says)."""
+    back = front = ""
+    for side, s in ((-1, "l"), (1, "r")):
+        svg, (hx, hy) = limb(cx + side * shoulder_dx, shoulder_y, side, p["arm_" + s], p["bend_" + s], l1, l2,
+                             width, sleeve)
+        svg += circle(hx, hy, hand_r, hand, INK, 2.2)
+        if p["front_" + s] or p["arm_" + s] > 100:
+            front += svg
+        else:
+            back += svg
+    return back, front
+
+
 def eye(x, y, rx, ry, p, colour=INK, shine="#ffffff"):
     """A cartoon eye: a dark oval with a shine that follows the look; blinks and expressions."""
     x += p["look"] * rx * 0.45

@@ -87,6 +87,17 @@ TEST_F(AgentCharacterTest, TheMouthMovesOnlyWhileSpeaking)
     EXPECT_EQ(a->window()->currentImage(), QStringLiteral("rest.svg"));
 }
 
+TEST_F(AgentCharacterTest, AnIdleCharacterBlinksNowAndThenWithoutRequests)
+{
+    agent::AgentCharacter* a = load(agentA, QStringLiteral("Cami"));
+    a->Show(1);
+    clock.advance(0);
+    log.lines.clear();
+    EXPECT_TRUE(clock.advanceUntil([&] { return a->window()->currentImage() == QStringLiteral("pose.svg"); }, 8000));
+    EXPECT_TRUE(clock.advanceUntil([&] { return a->window()->currentImage() == QStringLiteral("rest.svg"); }, 1000));
+    EXPECT_TRUE(log.lines.isEmpty());
+}
+
 TEST_F(AgentCharacterTest, SpeechUsesTheCharactersVoiceStartingWithItsDefault)
 {
     agent::AgentCharacter* a = load(agentA, QStringLiteral("Cami"));

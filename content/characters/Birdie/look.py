@@ -1,5 +1,5 @@
 """Birdie: a round sky-blue bird with a cream belly, a feather crest and a green scarf."""
-from draw import INK, brow, circle, ellipse, eye, group, path, prop, rotate
+from draw import INK, brow, ellipse, eye, group, path, prop, rotate
 
 META = dict(id="Birdie", name="Birdie", width=140, height=152, voice="female", cx=70, ground=147, shadow=36, pad=20)
 # Wings reach up less far than arms.

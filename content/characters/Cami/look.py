@@ -1,5 +1,5 @@
 """Cami: a cheerful young teacher with a dark bob, round glasses and a teal dress."""
-from draw import INK, brow, circle, ellipse, eye, group, limb, mouth, path, prop, rect, rotate, pt
+from draw import INK, arms, brow, circle, ellipse, eye, group, mouth, path, prop, rect, rotate, pt
 
 META = dict(id="Cami", name="Cami", width=150, height=200, voice="female", cx=75, ground=193, shadow=32)
 
@@ -7,17 +7,6 @@ SKIN = "#ffe3cc"
 HAIR = "#4a2f2b"
 DRESS = "#2fb4a6"
 DRESS_DARK = "#23897f"
-
-
-def arm(p, side):
-    s = "l" if side < 0 else "r"
-    svg, (hx, hy) = limb(75 + side * 15, 121, side, p["arm_" + s], p["bend_" + s], 20, 19, 10, DRESS)
-    return svg + circle(hx, hy, 6, SKIN, INK, 2.2)
-
-
-def in_front(p, side):
-    s = "l" if side < 0 else "r"
-    return p["front_" + s] or p["arm_" + s] > 100
 
 
 def head(p):
@@ -63,8 +52,7 @@ def draw(p):
     hem = path("M48,157 Q75,166 102,157", "none", DRESS_DARK, 3)
     collar = path("M64,111 Q67,123 75,117 Q83,123 86,111 Q75,117 64,111 Z", "#ffffff", INK, 2)
     buttons = circle(75, 129, 2.4, "#ffd166", INK, 1.2) + circle(75, 141, 2.4, "#ffd166", INK, 1.2)
-    back = "".join(arm(p, s) for s in (-1, 1) if not in_front(p, s))
-    front = "".join(arm(p, s) for s in (-1, 1) if in_front(p, s))
+    back, front = arms(p, 75, 15, 121, 20, 19, 10, DRESS, 6, SKIN)
     top_right = (112 + p["turn"] * 4, 30 + p["nod"])
     return (legs + shoes + neck + dress + hem + collar + buttons + back + head(p) + front
             + prop(p, *top_right))

@@ -1,5 +1,5 @@
 """Leo: a friendly student in an orange hoodie, headphones round his neck, spiky chestnut hair."""
-from draw import INK, brow, circle, ellipse, eye, group, limb, mouth, path, prop, rect, rotate
+from draw import INK, arms, brow, circle, ellipse, eye, group, mouth, path, prop, rect, rotate
 
 META = dict(id="Leo", name="Leo", width=150, height=200, voice="male", cx=75, ground=193, shadow=33)
 
@@ -7,17 +7,6 @@ SKIN = "#f6cfa8"
 HAIR = "#7b4424"
 HOODIE = "#f5923e"
 HOODIE_DARK = "#d9772a"
-
-
-def arm(p, side):
-    s = "l" if side < 0 else "r"
-    svg, (hx, hy) = limb(75 + side * 17, 121, side, p["arm_" + s], p["bend_" + s], 21, 19, 11, HOODIE)
-    return svg + circle(hx, hy, 6.5, SKIN, INK, 2.2)
-
-
-def in_front(p, side):
-    s = "l" if side < 0 else "r"
-    return p["front_" + s] or p["arm_" + s] > 100
 
 
 def head(p):
@@ -52,8 +41,7 @@ def draw(p):
     phones = (path("M56,110 Q75,124 94,110", "none", "#4a5568", 4.5) + ellipse(55, 108, 6, 8, "#4a5568")
               + ellipse(95, 108, 6, 8, "#4a5568") + ellipse(55, 108, 2.5, 4, "#38b2ac", None)
               + ellipse(95, 108, 2.5, 4, "#38b2ac", None))
-    back = "".join(arm(p, s) for s in (-1, 1) if not in_front(p, s))
-    front = "".join(arm(p, s) for s in (-1, 1) if in_front(p, s))
+    back, front = arms(p, 75, 17, 121, 21, 19, 11, HOODIE, 6.5, SKIN)
     top_right = (110 + p["turn"] * 4, 30 + p["nod"])
     return (legs + shoes + neck + hood + body + pocket + strings + back + head(p) + phones + front
             + prop(p, *top_right))

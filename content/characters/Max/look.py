@@ -1,5 +1,5 @@
 """Max: a small cream-and-orange robot whose face is a screen; his antenna bobs when he moves."""
-from draw import INK, brow, circle, ellipse, eye, group, limb, mouth, path, prop, rect, rotate
+from draw import INK, arms, brow, circle, ellipse, eye, group, mouth, path, prop, rect, rotate
 
 META = dict(id="Max", name="Max", width=150, height=192, voice="male", cx=75, ground=186, shadow=30, pad=10)
 
@@ -9,17 +9,6 @@ METAL = "#9aa5b1"
 ORANGE = "#ff8a3d"
 SCREEN = "#23465a"
 GLOW = "#7ef0ff"
-
-
-def arm(p, side):
-    s = "l" if side < 0 else "r"
-    svg, (hx, hy) = limb(75 + side * 26, 119, side, p["arm_" + s], p["bend_" + s], 20, 18, 8, METAL)
-    return svg + circle(hx, hy, 7, SHELL, INK, 2.2)
-
-
-def in_front(p, side):
-    s = "l" if side < 0 else "r"
-    return p["front_" + s] or p["arm_" + s] > 100
 
 
 def head(p):
@@ -50,7 +39,6 @@ def draw(p):
     light = circle(75, 129, 11, ORANGE) + circle(72, 126, 3.5, "#ffd2a8", None)
     buttons = circle(66, 150, 3, "#38b2ac", INK, 1.6) + circle(75, 151, 3, "#ffd166", INK, 1.6) + \
         circle(84, 150, 3, "#ff5a5f", INK, 1.6)
-    back = "".join(arm(p, s) for s in (-1, 1) if not in_front(p, s))
-    front = "".join(arm(p, s) for s in (-1, 1) if in_front(p, s))
+    back, front = arms(p, 75, 26, 119, 20, 18, 8, METAL, 7, SHELL)
     top_right = (112 + p["turn"] * 4, 34 + p["nod"])
     return legs + feet + neck + body + light + buttons + back + head(p) + front + prop(p, *top_right)
