@@ -13,6 +13,9 @@ namespace talvora::audio {
 namespace {
 
 constexpr int kTickMs = 10;
+// A new sound is mixed this soon after it arrives rather than at the next full block, so it
+// starts within milliseconds of its request.
+constexpr int kFirstTickMs = 2;
 constexpr int kBlockFrames = kSampleRate * kTickMs / 1000;
 
 int lineIndex(LineRole line)
@@ -112,8 +115,10 @@ void AudioEngine::wake()
         m_timer = m_timerClock->createTimer(this);
         connect(m_timer, &ClockTimer::timeout, this, &AudioEngine::tick);
     }
-    if (m_timer->isActive())
+    if (m_timer->isActive()) {
+        m_timerClock->singleShot(kFirstTickMs, this, [this] { tick(); });
         return;
+    }
     if (isVirtualTime())
         closeDevice();
     else
@@ -122,11 +127,13 @@ void AudioEngine::wake()
         m_device->lead();
     m_baseMs = m_timerClock->nowMs();
     m_framesDone = 0;
-    m_timer->start(kTickMs);
+    m_timer->start(kFirstTickMs);
 }
 
 void AudioEngine::tick()
 {
+    if (m_timer->interval() != kTickMs)
+        m_timer->setInterval(kTickMs);
     const qint64 due = (m_timerClock->nowMs() - m_baseMs) * kSampleRate / 1000 - m_framesDone;
     for (qint64 left = due; left > 0;) {
         const int frames = static_cast<int>(std::min<qint64>(left, kBlockFrames));

@@ -31,6 +31,8 @@ constexpr int kChannels = 2;
 class AudioEngine : public QObject {
     Q_OBJECT
 public:
+    // The silent device is no device at all: the mix is made, recorded and timed exactly
+    // the same, and goes nowhere.
     enum class Output {
         Device, // the system's default output device; the silent device when it is missing or fails
         Silent, // the silent device always
