@@ -110,7 +110,7 @@ void BM_RequestToStartedEvent(benchmark::State& state)
 }
 BENCHMARK(BM_RequestToStartedEvent)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
-// Whole sentences: audio seconds produced per CPU second (all threads).
+// Whole sentences: audio seconds produced per CPU second (all threads); voice 0 male, 1 female.
 void BM_SynthesisSpeed(benchmark::State& state)
 {
     warmUp();
@@ -129,7 +129,7 @@ void BM_SynthesisSpeed(benchmark::State& state)
     state.counters["audio_s"] = audioSeconds / static_cast<double>(state.iterations());
     state.counters["audio_s_per_cpu_s"] = audioSeconds / cpuSeconds;
 }
-BENCHMARK(BM_SynthesisSpeed)->Arg(0)->Arg(1)->ArgName("female")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SynthesisSpeed)->Arg(0)->Arg(1)->ArgName("voice")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The output mix on a virtual clock: the engine's work for one second of sound, with
 // 1: a wave player; 2: and an output-mix recorder writing its file; 3: and MIDI music.
