@@ -46,8 +46,11 @@ TForm1::TForm1(QString programDir, bool windowEffects, Shell shell, audio::Speec
 
 TForm1::~TForm1()
 {
-    m_engine.reset();
+    // The characters complete their pending requests as they go; nobody listens any more.
+    m_cast->AgentA.disconnect(this);
+    m_cast->AgentB.disconnect(this);
     m_cast.reset();
+    m_engine.reset();
 }
 
 void TForm1::FormCreate()

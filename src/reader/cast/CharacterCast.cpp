@@ -2,6 +2,7 @@
 
 #include "reader/cast/AnimationTables.h"
 #include "support/TextTable.h"
+#include "support/Trace.h"
 
 #include <QActionGroup>
 #include <QDir>
@@ -233,8 +234,10 @@ void CharacterCast::ListAnimations(Speaker which)
 void CharacterCast::PlayAnimation(Speaker which, const QString& name)
 {
     const Role& r = role(which);
-    if (r.character && indexOf(r.animations->Lines, name) >= 0)
+    if (r.character && indexOf(r.animations->Lines, name) >= 0) {
+        trace::write(which == Speaker::A ? QStringLiteral("A") : QStringLiteral("B"), QStringLiteral("play"), name);
         r.character->Play(name);
+    }
 }
 
 void CharacterCast::playRow(Speaker which, Text table, int row)
