@@ -64,10 +64,10 @@ void TForm1::FormCreate()
 
     m_menu = new MainMenu(this);
     const QString libraryPath = m_programDir + tx(Text::CustomLibraryFile);
-    m_catalogue = std::make_unique<SceneCatalogue>(*m_content, [libraryPath]() -> std::unique_ptr<PackageEntries> {
-        if (!QFileInfo(libraryPath).isFile())
-            return nullptr;
-        return std::make_unique<PackageFile>(libraryPath);
+    m_catalogue = std::make_unique<SceneCatalogue>(*m_content, [libraryPath](bool create) -> std::unique_ptr<PackageEntries> {
+        if (QFileInfo(libraryPath).isFile())
+            return std::make_unique<PackageFile>(libraryPath);
+        return create ? PackageFile::create(libraryPath) : nullptr;
     });
     m_catalogue->bigScene = m_settings.BigScene;
     m_catalogue->smallScene = m_settings.SmallScene;

@@ -13,6 +13,13 @@ PackageFile::PackageFile(const QString& path, const std::optional<QString>& pass
         package::installEntryCipher(m_archive, *password);
 }
 
+std::unique_ptr<PackageFile> PackageFile::create(const QString& path)
+{
+    std::unique_ptr<PackageFile> file(new PackageFile);
+    file->m_archive.CreateArchive(path);
+    return file;
+}
+
 PackageFile::~PackageFile()
 {
     if (m_archive.isOpen())

@@ -13,6 +13,8 @@ public:
     // Opens `path`; a missing or damaged package ends the process. With a password, the
     // entry cipher is installed so enciphered entries can be read.
     explicit PackageFile(const QString& path, const std::optional<QString>& password = std::nullopt);
+    // A new, empty package under `path`, written with its first entry.
+    static std::unique_ptr<PackageFile> create(const QString& path);
     ~PackageFile() override;
 
     bool hasEntry(const QString& name) const override;
@@ -21,6 +23,8 @@ public:
     TLxVP& archive() { return m_archive; }
 
 private:
+    PackageFile() = default;
+
     TLxVP m_archive;
 };
 

@@ -16,7 +16,7 @@ std::optional<SentencePair> parseSentenceLine(const QString& line)
     return SentencePair{line.left(at), line.mid(at + kThreeSpaces.size())};
 }
 
-SceneCatalogue::SceneCatalogue(PackageEntries& content, std::function<std::unique_ptr<PackageEntries>()> openLibrary)
+SceneCatalogue::SceneCatalogue(PackageEntries& content, LibraryOpener openLibrary)
     : m_content(content)
     , m_openLibrary(std::move(openLibrary))
 {
@@ -62,10 +62,19 @@ const QStringList& SceneCatalogue::smallSceneTitles(int big) const
 void SceneCatalogue::OpenCustomLibrary()
 {
     if (!m_library)
-        m_library = m_openLibrary();
+        m_library = m_openLibrary(false);
     libraryOpen = m_library != nullptr;
     if (libraryOpen)
         ReadCustomLists();
+}
+
+void SceneCatalogue::EnsureCustomLibrary()
+{
+    if (libraryOpen)
+        return;
+    m_library = m_openLibrary(true);
+    libraryOpen = true;
+    ReadCustomLists();
 }
 
 void SceneCatalogue::ReadCustomLists()

@@ -25,8 +25,11 @@ class SceneCatalogue {
 public:
     enum class Step { Previous = 1, Next = 2, First = 3, Last = 4 };
 
-    // `openLibrary` opens the custom scene library when its file exists (nullptr otherwise).
-    SceneCatalogue(PackageEntries& content, std::function<std::unique_ptr<PackageEntries>()> openLibrary);
+    // Opens the custom scene library: its file when it exists, else a new, empty library when
+    // `create` is true (written with its first entry), else nullptr.
+    using LibraryOpener = std::function<std::unique_ptr<PackageEntries>(bool create)>;
+
+    SceneCatalogue(PackageEntries& content, LibraryOpener openLibrary);
 
     // Entry names.
     static QString smallListEntry(int big);
@@ -42,6 +45,8 @@ public:
     const QStringList& smallSceneTitles(int big) const;
 
     void OpenCustomLibrary();
+    // Like OpenCustomLibrary, but starts a new, empty library when there is no file.
+    void EnsureCustomLibrary();
     void ReadCustomLists();
     // The start-up restore: the saved custom scene when it can be read, else the saved built-in one.
     void restoreAtStartUp();
@@ -77,7 +82,7 @@ private:
     bool loadCustomText(int index);
 
     PackageEntries& m_content;
-    std::function<std::unique_ptr<PackageEntries>()> m_openLibrary;
+    LibraryOpener m_openLibrary;
     std::unique_ptr<PackageEntries> m_library;
     std::vector<QStringList> m_smallTitles;
 };

@@ -8,6 +8,7 @@
 #include "reader/WordBarLayout.h"
 #include "support/Settings.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QWidget>
 
@@ -23,7 +24,7 @@ public:
     QLabel* englishWord() const { return m_englishWord; }
     QLabel* chineseWord() const { return m_chineseWord; }
     QLabel* sceneContent() const { return m_sceneContent; }
-    QWidget* wordShowBar() const { return m_wordShowBar; }
+    QFrame* wordShowBar() const { return m_wordShowBar; }
     LxBalloonHint* balloonHint() const { return m_balloon; }
 
     // The screen the bar lives on (whole screen and work area); tests set their own.
@@ -80,7 +81,7 @@ private:
     void setTaskbarButton(bool shown);
     void slideStep();
 
-    QWidget* m_wordShowBar;
+    QFrame* m_wordShowBar;
     QLabel* m_englishWord;
     QLabel* m_chineseWord;
     QLabel* m_sceneContent;

@@ -35,3 +35,12 @@ TEST(PackageFile, ReadsPlainAndEncipheredEntries)
     read.loadFromBytes(file.extract(QStringLiteral("0-0.jtx")));
     EXPECT_EQ(read.Lines, sentences.Lines);
 }
+
+TEST(PackageFile, ANewLibraryHasNoEntriesAndNoFileYet)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("custom.lxp"));
+    auto file = PackageFile::create(path);
+    EXPECT_FALSE(file->hasEntry(QStringLiteral("titles.lst")));
+    EXPECT_FALSE(QFile::exists(path));
+}

@@ -63,7 +63,9 @@ struct CatalogueFixture : ::testing::Test {
     }
     void makeCatalogue()
     {
-        catalogue = std::make_unique<SceneCatalogue>(content, [this]() -> std::unique_ptr<PackageEntries> {
+        catalogue = std::make_unique<SceneCatalogue>(content, [this](bool create) -> std::unique_ptr<PackageEntries> {
+            if (!libraryFile && create)
+                return std::make_unique<FakePackage>();
             return std::move(libraryFile);
         });
         catalogue->onSceneLoaded = [this] { ++loads; };
@@ -209,4 +211,14 @@ TEST_F(CatalogueFixture, StartUpRestore)
     EXPECT_TRUE(catalogue->customMode);
     EXPECT_EQ(catalogue->customIndex, 0);
     EXPECT_EQ(catalogue->customTitle, QStringLiteral("甲"));
+}
+
+TEST_F(CatalogueFixture, EnsureStartsAnEmptyLibraryWhenThereIsNoFile)
+{
+    catalogue->OpenCustomLibrary();
+    EXPECT_FALSE(catalogue->libraryOpen);
+    catalogue->EnsureCustomLibrary();
+    EXPECT_TRUE(catalogue->libraryOpen);
+    EXPECT_FALSE(catalogue->listsPresent);
+    EXPECT_TRUE(catalogue->CSceneList.Lines.isEmpty());
 }

@@ -61,7 +61,7 @@ TEST(MainMenu, SceneMenuAndSteps)
         for (int s = 0; s < 3; ++s)
             content.put(SceneCatalogue::sentenceEntry(b, s), {"あ   啊"});
     }
-    SceneCatalogue catalogue(content, [] { return nullptr; });
+    SceneCatalogue catalogue(content, [](bool) { return nullptr; });
     catalogue.loadCatalogue();
     QWidget owner;
     MainMenu menu(&owner);

@@ -140,7 +140,7 @@ struct EngineFixture : ::testing::Test {
                             {QStringLiteral("b%1s%2-0   c").arg(b).arg(s), QStringLiteral("b%1s%2-1   c").arg(b).arg(s),
                              QStringLiteral("b%1s%2-2   c").arg(b).arg(s)});
         }
-        catalogue = std::make_unique<SceneCatalogue>(content, [] { return nullptr; });
+        catalogue = std::make_unique<SceneCatalogue>(content, [](bool) { return nullptr; });
         catalogue->loadCatalogue();
         catalogue->selectSmallScene(0, 0);
         settings.AnimateAgent = false;
