@@ -21,3 +21,13 @@ include(GoogleTest)
 function(talvora_bin_target name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TALVORA_BIN_DIR})
 endfunction()
+
+# Adds every folder below the current one that has a CMakeLists.txt (one tool or benchmark each).
+function(talvora_add_each_subdirectory)
+  file(GLOB dirs LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(dir ${dirs})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()

@@ -49,13 +49,18 @@ void BlowfishCbc::encrypt(std::uint8_t* data, std::size_t length)
         blowfish_encrypt(&m_impl->ctx, 8, data + i, data + i);
         std::memcpy(chain, data + i, 8);
     }
-    if (const std::size_t r = length - full) {
-        std::uint8_t k[8];
-        blowfish_encrypt(&m_impl->ctx, 8, k, chain);
-        for (std::size_t j = 0; j < r; ++j)
-            data[full + j] ^= k[j];
-        explicit_bzero(k, sizeof k);
-    }
+    if (const std::size_t r = length - full)
+        xorResidual(data + full, r, chain);
+}
+
+void BlowfishCbc::xorResidual(std::uint8_t* data, std::size_t length, const std::uint8_t chain[8])
+{
+    // A last partial block is XORed with the enciphered chaining value: nothing is padded.
+    std::uint8_t k[8];
+    blowfish_encrypt(&m_impl->ctx, 8, k, chain);
+    for (std::size_t j = 0; j < length; ++j)
+        data[j] ^= k[j];
+    explicit_bzero(k, sizeof k);
 }
 
 void BlowfishCbc::decrypt(std::uint8_t* data, std::size_t length)
@@ -73,13 +78,8 @@ void BlowfishCbc::decrypt(std::uint8_t* data, std::size_t length)
         memxor(data + 8, cipher.data(), full - 8);
         std::memcpy(chain, cipher.data() + full - 8, 8);
     }
-    if (const std::size_t r = length - full) {
-        std::uint8_t k[8];
-        blowfish_encrypt(&m_impl->ctx, 8, k, chain);
-        for (std::size_t j = 0; j < r; ++j)
-            data[full + j] ^= k[j];
-        explicit_bzero(k, sizeof k);
-    }
+    if (const std::size_t r = length - full)
+        xorResidual(data + full, r, chain);
 }
 
 void deriveKey(const std::uint8_t salt[8], const QByteArray& passwordBytes, std::uint8_t key[32])

@@ -33,6 +33,8 @@ public:
     void decrypt(std::uint8_t* data, std::size_t length);
 
 private:
+    void xorResidual(std::uint8_t* data, std::size_t length, const std::uint8_t chain[8]);
+
     struct Impl;
     Impl* m_impl;
 };

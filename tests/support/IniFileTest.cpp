@@ -1,4 +1,5 @@
 #include "support/IniFile.h"
+#include "IniFixture.h"
 #include "support/TLxJS.h"
 
 #include <QTemporaryDir>
@@ -6,20 +7,7 @@
 
 using namespace talvora;
 
-namespace {
-
-IniFile iniWith(const QTemporaryDir& dir, const QByteArray& content)
-{
-    const QString path = dir.filePath(QStringLiteral("t.ini"));
-    TLxJS text;
-    text.loadFromBytes(content);
-    EXPECT_TRUE(text.saveToFile(path));
-    IniFile ini(path);
-    ini.load();
-    return ini;
-}
-
-} // namespace
+using talvora::testing::loadedIni;
 
 TEST(IniFile, ReadsIntegersInEveryNotation)
 {
@@ -34,7 +22,7 @@ TEST(IniFile, ReadsIntegersInEveryNotation)
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {
-        IniFile ini = iniWith(dir, QByteArray("[S]\r\nk=") + c.text + "\r\n");
+        IniFile ini = loadedIni(dir, QByteArray("[S]\r\nk=") + c.text + "\r\n");
         EXPECT_EQ(ini.readInt(QStringLiteral("S"), QStringLiteral("k"), 5), c.expected) << c.text;
     }
 }
@@ -42,7 +30,7 @@ TEST(IniFile, ReadsIntegersInEveryNotation)
 TEST(IniFile, ReadsBoolAsIntegerAndNamesWithoutCase)
 {
     QTemporaryDir dir;
-    IniFile ini = iniWith(dir, "[talvora]\nA=1\nb=0\nC=2\nD=yes\n");
+    IniFile ini = loadedIni(dir, "[talvora]\nA=1\nb=0\nC=2\nD=yes\n");
     const QString s = QStringLiteral("Talvora");
     EXPECT_TRUE(ini.readBool(s, QStringLiteral("a"), false));
     EXPECT_FALSE(ini.readBool(s, QStringLiteral("B"), true));
@@ -55,7 +43,7 @@ TEST(IniFile, ReadsBoolAsIntegerAndNamesWithoutCase)
 TEST(IniFile, CutsStringsAt2047Characters)
 {
     QTemporaryDir dir;
-    IniFile ini = iniWith(dir, "[S]\nk=" + QByteArray(3000, 'x') + "\n");
+    IniFile ini = loadedIni(dir, "[S]\nk=" + QByteArray(3000, 'x') + "\n");
     EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("k"), {}).size(), 2047);
 }
 
@@ -84,7 +72,7 @@ TEST(IniFile, ColoursByNameOrBgrHex)
 TEST(IniFile, WritesBackInOrderKeepingUnknownKeys)
 {
     QTemporaryDir dir;
-    IniFile ini = iniWith(dir, "[Other]\nx=1\n[S]\nb=2\n");
+    IniFile ini = loadedIni(dir, "[Other]\nx=1\n[S]\nb=2\n");
     ini.writeInt(QStringLiteral("S"), QStringLiteral("a"), 1);
     ini.writeInt(QStringLiteral("s"), QStringLiteral("B"), 3);
     ini.writeString(QStringLiteral("New"), QStringLiteral("k"), QStringLiteral("日本・〜"));

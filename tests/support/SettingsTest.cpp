@@ -1,4 +1,5 @@
 #include "support/Settings.h"
+#include "IniFixture.h"
 #include "support/IniFile.h"
 #include "support/TLxJS.h"
 #include "support/TextTable.h"
@@ -13,12 +14,7 @@ namespace {
 Settings readFrom(const QByteArray& content, bool effects = true, int randomSkin = 7)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("t.ini"));
-    TLxJS text;
-    text.loadFromBytes(content);
-    EXPECT_TRUE(text.saveToFile(path));
-    IniFile ini(path);
-    ini.load();
+    const IniFile ini = talvora::testing::loadedIni(dir, content);
     return Settings::read(ini, effects, [=] { return randomSkin; });
 }
 
