@@ -2,7 +2,7 @@
 
 #include "support/TextTable.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -57,6 +57,9 @@ void SpeechBalloon::begin(const QString& text, const QRect& figure)
     resize(qCeil(widest) + 2 * kPadding, qCeil(y) + 2 * kPadding + kTail);
     follow(figure);
     show();
+    // A balloon appearing while a menu is open must not cover the menu.
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->raise();
     update();
 }
 
