@@ -238,7 +238,7 @@ void TForm1::showCharacters()
 
 void TForm1::setVoiceMode(bool showBalloon)
 {
-    m_cast->SetVoiceMode(showBalloon ? QStringLiteral("Show") : QStringLiteral("Hide"));
+    m_cast->SetVoiceMode(tx(showBalloon ? Text::VoiceModeShow : Text::VoiceModeHide));
 }
 
 QString TForm1::speedTag() const
