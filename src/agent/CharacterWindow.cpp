@@ -45,14 +45,15 @@ void CharacterWindow::showImage(const QString& name)
     update();
 }
 
-const QPixmap& CharacterWindow::pixmap(const QString& name)
+QPixmap CharacterWindow::pixmap(const QString& name)
 {
-    auto it = m_cache.find(name);
-    if (it == m_cache.end())
-        it = m_cache.insert(name,
-                            QPixmap::fromImage(renderFrameImage(m_file.images.value(name), m_file.frameSize,
-                                                                devicePixelRatioF())));
-    return *it;
+    if (const QPixmap* cached = m_cache.object(name))
+        return *cached;
+    auto* frame = new QPixmap(QPixmap::fromImage(renderFrameImage(m_file.images.value(name), m_file.frameSize,
+                                                                  devicePixelRatioF())));
+    const QPixmap result = *frame;
+    m_cache.insert(name, frame, std::max<qsizetype>(1, frame->width() * frame->height() * 4 / 1024));
+    return result;
 }
 
 QRect CharacterWindow::figureGeometry(const QString& image)

@@ -5,6 +5,7 @@
 #include "agent/CharacterFile.h"
 
 #include <QHash>
+#include <QCache>
 #include <QPixmap>
 #include <QWidget>
 
@@ -36,10 +37,12 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    const QPixmap& pixmap(const QString& name);
+    QPixmap pixmap(const QString& name);
 
     const CharacterFile& m_file;
-    QHash<QString, QPixmap> m_cache;
+    // The frames drawn lately, in KiB: enough for any one animation, so a playing animation
+    // draws each frame once, while frames of animations played long ago give their memory back.
+    QCache<QString, QPixmap> m_cache{4096};
     QHash<QString, int> m_figureTops;
     QString m_image;
     bool m_pressed = false;
