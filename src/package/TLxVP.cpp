@@ -87,7 +87,12 @@ public:
     void finish()
     {
         if (m_buffer && !m_finished) {
-            m_buffer->buffer().resize(m_base + m_committed);
+            QByteArray& bytes = m_buffer->buffer();
+            bytes.resize(m_base + m_committed);
+            // Small entries (frames, text lists) are often kept for the whole run: give back
+            // the room reserved for growth. Large ones keep it rather than pay for a copy.
+            if (bytes.size() < kOutputChunk * 16 && bytes.capacity() - bytes.size() > kOutputChunk / 4)
+                bytes.squeeze();
             m_buffer->seek(m_base + m_committed);
         }
         m_finished = true;
