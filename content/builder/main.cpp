@@ -5,6 +5,8 @@
 #include "ContentSources.h"
 
 #include "audio/KanaReader.h"
+#include "support/TLxJS.h"
+#include "support/TextTable.h"
 #include "package/ContentPassword.h"
 
 #include <QCommandLineParser>
@@ -51,7 +53,19 @@ int main(int argc, char** argv)
         : package::effectiveContentPassword();
     QString error;
     const QString output = parser.value(QStringLiteral("output"));
-    if (!writePackage(packageEntries(c, marker), output, password, &error)) {
+    QList<PackageEntry> entries = packageEntries(c, marker);
+    if (readings) {
+        // The speech then reads built-in sentences without loading the dictionary. Enciphered,
+        // as the sentences themselves are.
+        TLxJS known;
+        for (const BigScene& b : c.scenes)
+            for (const SmallScene& s : b.smallScenes)
+                for (const SentencePair& p : s.pairs)
+                    known.Lines << audio::KanaReader::knownReadingLine(p.japanese);
+        known.Lines.removeDuplicates();
+        entries.append({tx(Text::KanaReadingsEntry), known.saveToBytes(), true});
+    }
+    if (!writePackage(entries, output, password, &error)) {
         std::fprintf(stderr, "content_builder: %s\n", error.toLocal8Bit().constData());
         return 1;
     }

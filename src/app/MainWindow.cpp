@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "audio/KanaReader.h"
 #include "package/ContentPassword.h"
 #include "support/Clock.h"
 #include "support/TextTable.h"
@@ -59,6 +60,11 @@ void TForm1::FormCreate()
     m_settings = m_store.load([] { return QRandomGenerator::global()->bounded(1, 20); });
     m_content = std::make_unique<PackageFile>(m_programDir + tx(Text::ContentPackageFile),
                                               package::effectiveContentPassword(m_settings.ContentPassword));
+    if (m_content->hasEntry(tx(Text::KanaReadingsEntry))) {
+        TLxJS readings;
+        readings.loadFromBytes(m_content->extract(tx(Text::KanaReadingsEntry)));
+        audio::KanaReader::addKnownReadings(readings.Lines);
+    }
     applyLabelSettings();
     InitialWordBarLayout();
 

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QReadWriteLock>
 
 #include <mecab.h>
 
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace talvora::audio {
@@ -187,8 +190,88 @@ QList<KanaToken> applyOverrides(const QString& text, const QList<KanaToken>& tok
 
 } // namespace
 
+namespace {
+
+// Text → its tokens, filled once at start and read by the speech thread.
+struct KnownReadings {
+    QReadWriteLock lock;
+    QHash<QString, QList<KanaToken>> tokens;
+
+    static KnownReadings& instance()
+    {
+        static KnownReadings known;
+        return known;
+    }
+    std::optional<QList<KanaToken>> find(const QString& text)
+    {
+        QReadLocker locker(&lock);
+        if (tokens.isEmpty())
+            return std::nullopt;
+        if (const auto it = tokens.constFind(text); it != tokens.cend())
+            return *it;
+        // Speech tags leave spaces around a sentence: the trimmed text, its tokens moved.
+        const QString trimmed = text.trimmed();
+        const auto it = tokens.constFind(trimmed);
+        if (it == tokens.cend() || trimmed.isEmpty())
+            return std::nullopt;
+        const int lead = static_cast<int>(text.indexOf(trimmed));
+        QList<KanaToken> moved;
+        if (lead > 0)
+            moved.append({0, lead, text.left(lead), true});
+        for (KanaToken t : *it) {
+            t.position += lead;
+            moved.append(t);
+        }
+        const int end = lead + static_cast<int>(trimmed.size());
+        if (end < text.size())
+            moved.append({end, static_cast<int>(text.size()) - end, text.mid(end), true});
+        return moved;
+    }
+};
+
+// A line: the text, then one field per token "position,length,known,kana", tab-separated.
+constexpr QChar kFieldSeparator = u'\t';
+
+} // namespace
+
+void KanaReader::addKnownReadings(const QStringList& lines)
+{
+    KnownReadings& known = KnownReadings::instance();
+    QWriteLocker locker(&known.lock);
+    for (const QString& line : lines) {
+        const QStringList fields = line.split(kFieldSeparator);
+        QList<KanaToken> tokens;
+        bool ok = fields.size() >= 2;
+        for (qsizetype i = 1; ok && i < fields.size(); ++i) {
+            const QStringList parts = fields[i].split(u',');
+            ok = parts.size() >= 4;
+            if (ok) {
+                KanaToken t;
+                t.position = parts[0].toInt(&ok);
+                t.length = ok ? parts[1].toInt(&ok) : 0;
+                t.known = parts[2] == u"1";
+                t.kana = fields[i].section(u',', 3);
+                tokens.append(t);
+            }
+        }
+        if (ok)
+            known.tokens.insert(fields[0], tokens);
+    }
+}
+
+QString KanaReader::knownReadingLine(const QString& text)
+{
+    QString line = text;
+    for (const KanaToken& t : tokens(text))
+        line += kFieldSeparator + QString::number(t.position) + u',' + QString::number(t.length) + u','
+            + (t.known ? u'1' : u'0') + u',' + t.kana;
+    return line;
+}
+
 QList<KanaToken> KanaReader::tokens(const QString& text)
 {
+    if (auto known = KnownReadings::instance().find(text))
+        return *known;
     const QByteArray utf8 = text.toUtf8();
     const std::vector<int> index = byteToIndex(text, utf8.size());
     QList<KanaToken> tokens;

@@ -26,6 +26,13 @@ public:
     static KanaReading read(const QString& text);
     // The same reading word by word, for speech events that point into the text.
     static QList<KanaToken> tokens(const QString& text);
+
+    // Readings worked out in advance (the content builder stores those of every built-in
+    // sentence), so that reading those texts needs no dictionary in memory. Each line is what
+    // knownReadingLine() gives; a text read later that matches a line (also after trimming its
+    // spaces) takes its tokens from there.
+    static void addKnownReadings(const QStringList& lines);
+    static QString knownReadingLine(const QString& text);
 };
 
 } // namespace talvora::audio

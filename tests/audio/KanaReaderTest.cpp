@@ -62,4 +62,26 @@ TEST(KanaReaderTest, TokensCoverTheTextInOrder)
     EXPECT_EQ(tokens[1].kana, u"ワ");
 }
 
+TEST(KanaReaderTest, KnownReadingsStandInForTheDictionary)
+{
+    // A line as the content builder stores it round-trips to the dictionary's tokens.
+    const QString sentence = QStringLiteral("駅までは歩いて十五分です。");
+    const QList<talvora::audio::KanaToken> fromDictionary = KanaReader::tokens(sentence);
+    KanaReader::addKnownReadings({KanaReader::knownReadingLine(sentence),
+                                  QStringLiteral("登録済みの文\t0,6,1,トーロクズミ"), QStringLiteral("broken line")});
+    const auto known = KanaReader::tokens(sentence);
+    ASSERT_EQ(known.size(), fromDictionary.size());
+    for (qsizetype i = 0; i < known.size(); ++i) {
+        EXPECT_EQ(known[i].position, fromDictionary[i].position);
+        EXPECT_EQ(known[i].kana, fromDictionary[i].kana);
+    }
+    // A stored reading wins over the dictionary, also for the text with the spaces tags leave.
+    EXPECT_EQ(KanaReader::read(QStringLiteral("登録済みの文")).kana, u"トーロクズミ");
+    const auto spaced = KanaReader::tokens(QStringLiteral(" 登録済みの文 "));
+    ASSERT_EQ(spaced.size(), 3);
+    EXPECT_EQ(spaced[1].position, 1);
+    EXPECT_EQ(spaced[1].kana, u"トーロクズミ");
+    EXPECT_EQ(spaced[2].position, 7);
+}
+
 } // namespace

@@ -137,10 +137,29 @@ TEST_F(Catalogue, TipsPlaylistAndMarker)
     EXPECT_EQ(list(tx(Text::DefaultPlaylistEntry)), tunes);
 }
 
+TEST_F(Catalogue, EverySentenceHasItsReadingStored)
+{
+    const QStringList readings = list(tx(Text::KanaReadingsEntry));
+    QSet<QString> stored;
+    for (const QString& line : readings)
+        stored << line.section(u'\t', 0, 0);
+    const QStringList big = list(tx(Text::BigSceneListEntry));
+    for (int b = 0; b < big.size(); ++b) {
+        const QStringList small = list(smallList(b));
+        for (int s = 0; s < small.size(); ++s)
+            for (const QString& line : list(sentenceFile(b, s))) {
+                if (line.contains(QStringLiteral("   "))) {
+                    EXPECT_TRUE(stored.contains(line.section(QStringLiteral("   "), 0, 0))) << line.toStdString();
+                }
+            }
+    }
+}
+
 TEST_F(Catalogue, NoEntryIsLeftOver)
 {
     QSet<QString> expected{tx(Text::BigSceneListEntry), tx(Text::SceneTreeEntry), tx(Text::GrammarListEntry),
-                           tx(Text::TipListEntry),      tx(Text::DefaultPlaylistEntry), tx(Text::ContentMarkerEntry)};
+                           tx(Text::TipListEntry),      tx(Text::DefaultPlaylistEntry), tx(Text::ContentMarkerEntry),
+                           tx(Text::KanaReadingsEntry)};
     const QStringList big = list(tx(Text::BigSceneListEntry));
     for (int b = 0; b < big.size(); ++b) {
         expected << smallList(b);
