@@ -60,11 +60,6 @@ void TForm1::FormCreate()
     m_settings = m_store.load([] { return QRandomGenerator::global()->bounded(1, 20); });
     m_content = std::make_unique<PackageFile>(m_programDir + tx(Text::ContentPackageFile),
                                               package::effectiveContentPassword(m_settings.ContentPassword));
-    if (m_content->hasEntry(tx(Text::KanaReadingsEntry))) {
-        TLxJS readings;
-        readings.loadFromBytes(m_content->extract(tx(Text::KanaReadingsEntry)));
-        audio::KanaReader::addKnownReadings(readings.Lines);
-    }
     applyLabelSettings();
     InitialWordBarLayout();
 
@@ -208,6 +203,18 @@ void TForm1::StartUp()
         ShowTipBalloon();
         raise();
     }
+    // Right after the first sentence is on its way: the speech starts after the greetings,
+    // and by then it reads the built-in sentences without the dictionary.
+    clock().singleShot(0, this, [this] { loadKnownReadings(); });
+}
+
+void TForm1::loadKnownReadings()
+{
+    if (!m_content || !m_content->hasEntry(tx(Text::KanaReadingsEntry)))
+        return;
+    TLxJS readings;
+    readings.loadFromBytes(m_content->extract(tx(Text::KanaReadingsEntry)));
+    audio::KanaReader::addKnownReadings(readings.Lines);
 }
 
 void TForm1::loadPlaylist()

@@ -71,6 +71,7 @@ private:
     void ExitMenuClick();
     void loadPlaylist();
     void LoadDefaultPlaylist();
+    void loadKnownReadings();
 
     QString m_programDir;
     bool m_windowEffects;

@@ -192,10 +192,33 @@ QList<KanaToken> applyOverrides(const QString& text, const QList<KanaToken>& tok
 
 namespace {
 
-// Text → its tokens, filled once at start and read by the speech thread.
+// A line: the text, then one field per token "position,length,known,kana", tab-separated.
+constexpr QChar kFieldSeparator = u'\t';
+
+// The tokens of a stored line's fields; nullopt when they are damaged.
+std::optional<QList<KanaToken>> parseTokenFields(const QString& fields)
+{
+    QList<KanaToken> tokens;
+    for (const QString& field : fields.split(kFieldSeparator)) {
+        const QStringList parts = field.split(u',');
+        bool ok = parts.size() >= 4;
+        KanaToken t;
+        t.position = ok ? parts[0].toInt(&ok) : 0;
+        t.length = ok ? parts[1].toInt(&ok) : 0;
+        if (!ok)
+            return std::nullopt;
+        t.known = parts[2] == u"1";
+        t.kana = field.section(u',', 3);
+        tokens.append(t);
+    }
+    return tokens;
+}
+
+// Text → its token fields, filled at start and read by the speech thread. A line is split
+// only when its text is spoken, so filling it costs the start-up almost nothing.
 struct KnownReadings {
     QReadWriteLock lock;
-    QHash<QString, QList<KanaToken>> tokens;
+    QHash<QString, QString> fields;
 
     static KnownReadings& instance()
     {
@@ -205,20 +228,23 @@ struct KnownReadings {
     std::optional<QList<KanaToken>> find(const QString& text)
     {
         QReadLocker locker(&lock);
-        if (tokens.isEmpty())
+        if (fields.isEmpty())
             return std::nullopt;
-        if (const auto it = tokens.constFind(text); it != tokens.cend())
-            return *it;
+        if (const auto it = fields.constFind(text); it != fields.cend())
+            return parseTokenFields(*it);
         // Speech tags leave spaces around a sentence: the trimmed text, its tokens moved.
         const QString trimmed = text.trimmed();
-        const auto it = tokens.constFind(trimmed);
-        if (it == tokens.cend() || trimmed.isEmpty())
+        const auto it = fields.constFind(trimmed);
+        if (it == fields.cend() || trimmed.isEmpty())
+            return std::nullopt;
+        const auto tokens = parseTokenFields(*it);
+        if (!tokens)
             return std::nullopt;
         const int lead = static_cast<int>(text.indexOf(trimmed));
         QList<KanaToken> moved;
         if (lead > 0)
             moved.append({0, lead, text.left(lead), true});
-        for (KanaToken t : *it) {
+        for (KanaToken t : *tokens) {
             t.position += lead;
             moved.append(t);
         }
@@ -229,9 +255,6 @@ struct KnownReadings {
     }
 };
 
-// A line: the text, then one field per token "position,length,known,kana", tab-separated.
-constexpr QChar kFieldSeparator = u'\t';
-
 } // namespace
 
 void KanaReader::addKnownReadings(const QStringList& lines)
@@ -239,23 +262,9 @@ void KanaReader::addKnownReadings(const QStringList& lines)
     KnownReadings& known = KnownReadings::instance();
     QWriteLocker locker(&known.lock);
     for (const QString& line : lines) {
-        const QStringList fields = line.split(kFieldSeparator);
-        QList<KanaToken> tokens;
-        bool ok = fields.size() >= 2;
-        for (qsizetype i = 1; ok && i < fields.size(); ++i) {
-            const QStringList parts = fields[i].split(u',');
-            ok = parts.size() >= 4;
-            if (ok) {
-                KanaToken t;
-                t.position = parts[0].toInt(&ok);
-                t.length = ok ? parts[1].toInt(&ok) : 0;
-                t.known = parts[2] == u"1";
-                t.kana = fields[i].section(u',', 3);
-                tokens.append(t);
-            }
-        }
-        if (ok)
-            known.tokens.insert(fields[0], tokens);
+        const qsizetype tab = line.indexOf(kFieldSeparator);
+        if (tab > 0)
+            known.fields.insert(line.left(tab), line.mid(tab + 1));
     }
 }
 
