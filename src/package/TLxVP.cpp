@@ -708,6 +708,21 @@ TLxVP::Record TLxVP::newRecord(const QString& name) const
     return r;
 }
 
+bool TLxVP::rewrite(const std::function<void()>& writeNewPackage)
+{
+    const QString packageName = m_fileName;
+    try {
+        writeNewPackage();
+    } catch (const std::exception& e) {
+        LastError = QString::fromStdString(e.what());
+        restoreAfterFailure();
+        return false;
+    }
+    CloseArchive();
+    OpenArchive(packageName);
+    return true;
+}
+
 bool TLxVP::AddStream(const QString& name, QIODevice& stream, bool encrypt)
 {
     requireOpen();
@@ -720,8 +735,7 @@ bool TLxVP::AddStream(const QString& name, QIODevice& stream, bool encrypt)
     if (findEntry(r.fullNameBytes()) >= 0)
         fail(QStringLiteral("an entry named \"%1\" exists already").arg(r.fullName()));
 
-    const QString packageName = m_fileName;
-    try {
+    return rewrite([&] {
         auto out = newPackageFile();
         QFile& target = out->file();
         if (!m_newArchive) {
@@ -738,14 +752,7 @@ bool TLxVP::AddStream(const QString& name, QIODevice& stream, bool encrypt)
             OnFileAddUpdate(nameText(r.folder), nameText(r.name));
         writeDirectory(target, m_directory);
         commitNewPackage(*out);
-    } catch (const std::exception& e) {
-        LastError = QString::fromStdString(e.what());
-        restoreAfterFailure();
-        return false;
-    }
-    CloseArchive();
-    OpenArchive(packageName);
-    return true;
+    });
 }
 
 bool TLxVP::ReplaceStream(const QString& name, QIODevice& stream, bool encrypt)
@@ -756,8 +763,7 @@ bool TLxVP::ReplaceStream(const QString& name, QIODevice& stream, bool encrypt)
     if (index < 0)
         fail(QStringLiteral("there is no entry named \"%1\" to replace").arg(name));
 
-    const QString packageName = m_fileName;
-    try {
+    return rewrite([&] {
         QList<Record> directory = m_directory;
         Record r = directory[index];
         auto out = newPackageFile();
@@ -788,14 +794,7 @@ bool TLxVP::ReplaceStream(const QString& name, QIODevice& stream, bool encrypt)
         old.close();
         writeDirectory(target, directory);
         commitNewPackage(*out);
-    } catch (const std::exception& e) {
-        LastError = QString::fromStdString(e.what());
-        restoreAfterFailure();
-        return false;
-    }
-    CloseArchive();
-    OpenArchive(packageName);
-    return true;
+    });
 }
 
 void TLxVP::DeleteEntries(QStringList& names)

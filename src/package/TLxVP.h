@@ -163,6 +163,9 @@ private:
     std::unique_ptr<package::TempFile> newPackageFile();
     void commitNewPackage(package::TempFile& file);
     void restoreAfterFailure();
+    // Runs `writeNewPackage`, then reopens the package; a failure restores the old state and
+    // gives false with LastError set.
+    bool rewrite(const std::function<void()>& writeNewPackage);
     void progress(Operation kind, qint64 done, qint64 total);
     void idle();
     Record newRecord(const QString& name) const;
