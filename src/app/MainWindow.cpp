@@ -78,8 +78,6 @@ void TForm1::FormCreate()
     m_catalogue->loadCatalogue();
     m_menu->buildSceneMenu(*m_catalogue);
     m_catalogue->OpenCustomLibrary();
-    if (m_catalogue->CSceneList.Lines.size() < m_catalogue->customIndex + 1)
-        m_catalogue->customIndex = 0;
     m_menu->buildCustomSceneMenu(m_catalogue->CSceneList.Lines);
 
     m_cast->screenSize = [this] { return screenGeometry().size(); };

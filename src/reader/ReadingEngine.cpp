@@ -141,6 +141,11 @@ void ReadingEngine::N55Click(int tag)
     m_settings.AgentRepeat = tag;
 }
 
+ToolReader* ReadingEngine::activeToolReader()
+{
+    return marks.mp3 ? &mp3Reader : marks.fullText ? &fullTextReader : nullptr;
+}
+
 bool ReadingEngine::ignored(Speaker speaker) const
 {
     return speaker == Speaker::A ? ignoreA : ignoreB;
@@ -150,7 +155,7 @@ void ReadingEngine::requestStarted(Speaker speaker)
 {
     if (marks.dictation)
         return;
-    ToolReader* tool = marks.mp3 ? &mp3Reader : marks.fullText ? &fullTextReader : nullptr;
+    ToolReader* tool = activeToolReader();
     if (tool) {
         if (!tool->isReading || !tool->isReading() || ignored(speaker))
             return;
@@ -173,7 +178,7 @@ void ReadingEngine::requestCompleted(Speaker speaker)
             repeaterStartPlayback();
         return;
     }
-    ToolReader* tool = marks.mp3 ? &mp3Reader : marks.fullText ? &fullTextReader : nullptr;
+    ToolReader* tool = activeToolReader();
     if (tool) {
         if (!tool->isReading || !tool->isReading() || ignored(speaker))
             return;

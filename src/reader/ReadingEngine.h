@@ -114,6 +114,8 @@ signals:
 private:
     void setPlayStopTag(int tag);
     bool ignored(Speaker speaker) const;
+    // The tool window whose reader takes the request events, if any.
+    ToolReader* activeToolReader();
 
     SceneCatalogue& m_catalogue;
     ReadingHost& m_host;

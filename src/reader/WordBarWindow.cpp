@@ -68,11 +68,16 @@ void WordBarWindow::setScreenGeometry(const QRect& screen, const QRect& workArea
     m_workArea = workArea;
 }
 
+const QScreen* WordBarWindow::currentScreen() const
+{
+    return screen() ? screen() : QGuiApplication::primaryScreen();
+}
+
 QRect WordBarWindow::screenGeometry() const
 {
     if (m_screen.isValid())
         return m_screen;
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QScreen* s = currentScreen();
     return s ? s->geometry() : QRect(0, 0, 1280, 800);
 }
 
@@ -80,7 +85,7 @@ QRect WordBarWindow::workArea() const
 {
     if (m_workArea.isValid())
         return m_workArea;
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QScreen* s = currentScreen();
     return s ? s->availableGeometry() : screenGeometry();
 }
 

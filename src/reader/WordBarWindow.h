@@ -76,6 +76,7 @@ protected:
     Settings& m_settings;
 
 private:
+    const QScreen* currentScreen() const;
     wordbar::Label labelOf(const QLabel* label) const;
     void setClientWidth(int width);
     void setTaskbarButton(bool shown);
