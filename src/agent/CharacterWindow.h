@@ -40,9 +40,10 @@ private:
     QPixmap pixmap(const QString& name);
 
     const CharacterFile& m_file;
-    // The frames drawn lately, in KiB: enough for any one animation, so a playing animation
-    // draws each frame once, while frames of animations played long ago give their memory back.
-    QCache<QString, QPixmap> m_cache{4096};
+    // The frames drawn lately, in KiB: room for the mouth shapes and the rest pose of a speaking
+    // character. Frames of longer animations are drawn again when they come round (about 1 ms
+    // each, bench_frames), which costs less than keeping every frame.
+    QCache<QString, QPixmap> m_cache{1024};
     QHash<QString, int> m_figureTops;
     QString m_image;
     bool m_pressed = false;

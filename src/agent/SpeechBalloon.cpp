@@ -29,7 +29,7 @@ SpeechBalloon::SpeechBalloon()
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     QFont font;
-    font.setFamilies(tx(Text::BalloonFontFamilies).split(u','));
+    font.setFamilies({tx(Text::DefaultJapaneseFont), tx(Text::DefaultChineseFont)});
     font.setPixelSize(17);
     setFont(font);
 }

@@ -1,4 +1,5 @@
 // Process entry: the start checks, the main window, the message loop.
+#include "app/BundledFonts.h"
 #include "app/MainWindow.h"
 #include "app/Platform.h"
 #include "app/StartChecks.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    useBundledFonts(programDir);
     TForm1 window(programDir, windowEffects, desktopShell(), audio::speechEngine());
     window.show();
     const int status = app.exec();
