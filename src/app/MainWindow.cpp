@@ -91,6 +91,7 @@ void TForm1::FormCreate()
     connect(m_cast.get(), &CharacterCast::allRequestsStopped, m_engine.get(), &ReadingEngine::allRequestsStopped);
     onLayout = [this] { m_engine->showStopCaption(); };
     connect(m_menu, &MainMenu::command, this, &TForm1::onCommand);
+    connect(m_menu->menu(), &QMenu::aboutToHide, this, &TForm1::menuClosed);
     connect(m_menu, &MainMenu::smallSceneChosen, this, [this](int b, int s) {
         dragging = rightButton = false;
         m_engine->StopReading();

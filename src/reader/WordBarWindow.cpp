@@ -155,6 +155,15 @@ void WordBarWindow::showSentence(const QString& japanese, const QString& chinese
         FitWordBar();
 }
 
+void WordBarWindow::menuClosed()
+{
+    if (!dragging)
+        return;
+    dragging = rightButton = false;
+    if (!m_englishWord->text().isEmpty())
+        FitWordBar();
+}
+
 void WordBarWindow::showSceneCaption(const QString& caption)
 {
     m_englishWord->clear();

@@ -39,6 +39,9 @@ public:
     // A new sentence: the labels take the texts; the bar is fitted unless the user is dragging
     // it or has its menu open, when only the hints change.
     void showSentence(const QString& japanese, const QString& chinese);
+    // The popup menu closed, with a command or without one (Escape, a click elsewhere): the
+    // bar is no longer held, and a sentence that came while the menu was open is fitted.
+    void menuClosed();
     // Between scenes: the labels empty, the scene title shown.
     void showSceneCaption(const QString& caption);
     void hideSceneLabel();

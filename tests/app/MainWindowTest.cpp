@@ -3,6 +3,8 @@
 #include "support/TLxJS.h"
 #include "support/TextTable.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -48,6 +50,18 @@ TEST_F(MainWindowFixture, BorderlessTopMostWordBarWithoutTaskbarEntry)
     EXPECT_EQ(form.windowTitle(), tx(Text::MainWindowCaption));
     EXPECT_FALSE(form.englishWord()->text().isEmpty()); // the first sentence is shown at once
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+TEST_F(MainWindowFixture, ClosingThePopupMenuFreesTheBar)
+{
+    TForm1 form(programDir, false, shell(), audio::speechEngine());
+    form.show();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(20, 20), form.mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(&form, &rightClick);
+    ASSERT_TRUE(form.menu().menu()->isVisible());
+    EXPECT_TRUE(form.dragging);
+    form.menu().menu()->hide(); // Escape, or a click beside the menu
+    EXPECT_FALSE(form.dragging);
 }
 
 TEST_F(MainWindowFixture, SettingsReachTheFileOnlyAtNormalExit)

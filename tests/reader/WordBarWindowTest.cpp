@@ -74,9 +74,17 @@ TEST_F(WordBarFixture, NoResizeOrMoveWhileTheMenuIsOpen)
 {
     bar->showSentence(QStringLiteral("短い"), QStringLiteral("短"));
     const QRect before = bar->geometry();
-    bar->dragging = true;
-    bar->showSentence(textOfWidth(900), QStringLiteral("中"));
+    bar->dragging = bar->rightButton = true; // a right click opened the menu
+    const QString wide = textOfWidth(900);
+    bar->showSentence(wide, QStringLiteral("中"));
     EXPECT_EQ(bar->geometry(), before);
+    EXPECT_EQ(bar->englishWord()->toolTip(), wide);
+
+    // However the menu closes, the bar is free again and takes the sentence that came meanwhile.
+    bar->menuClosed();
+    EXPECT_FALSE(bar->dragging || bar->rightButton);
+    EXPECT_GT(bar->width(), 900);
+    EXPECT_EQ(bar->englishWord()->toolTip(), QString());
 }
 
 TEST_F(WordBarFixture, SnapsToTheWorkAreaAfterAMove)
