@@ -5,6 +5,7 @@
 #include "support/Clock.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <algorithm>
 
@@ -17,6 +18,8 @@ constexpr int kTickMs = 10;
 // starts within milliseconds of its request.
 constexpr int kFirstTickMs = 2;
 constexpr int kBlockFrames = kSampleRate * kTickMs / 1000;
+
+constexpr unsigned long kSettleAfterCloseMs = 100;
 
 int lineIndex(LineRole line)
 {
@@ -44,7 +47,13 @@ void AudioEngine::shutDown()
 {
     delete m_timer;
     m_timer = nullptr;
-    m_device.reset();
+    if (m_device) {
+        m_device.reset();
+        // Qt Multimedia's PulseAudio connection is torn down by a static destructor right
+        // after this, while its own thread may still be handling the sound server's answer to
+        // the closed stream, which aborts the process. The answer comes within milliseconds.
+        QThread::msleep(kSettleAfterCloseMs);
+    }
 }
 
 AudioEngine::~AudioEngine() = default;

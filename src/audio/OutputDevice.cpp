@@ -36,7 +36,14 @@ OutputDevice::OutputDevice()
 {
     connect(m_flushTimer, &ClockTimer::timeout, this, &OutputDevice::flush);
 }
-OutputDevice::~OutputDevice() = default;
+OutputDevice::~OutputDevice()
+{
+    // Closing the sink drains it by running the event loop: nothing of ours may reach the
+    // half-closed sink meanwhile (PulseAudio aborts the process on a call to a closed stream).
+    m_flushTimer->stop();
+    if (m_sink)
+        m_sink->disconnect(this);
+}
 
 std::unique_ptr<OutputDevice> OutputDevice::openDefault()
 {
