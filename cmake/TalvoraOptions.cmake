@@ -4,7 +4,8 @@ target_compile_features(talvora_options INTERFACE cxx_std_20)
 target_compile_options(talvora_options INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 target_compile_definitions(talvora_options INTERFACE
   QT_NO_URL_CAST_FROM_STRING
-  QT_NO_FOREACH QT_USE_QSTRINGBUILDER)
+  QT_NO_FOREACH QT_USE_QSTRINGBUILDER
+  TALVORA_VERSION="${PROJECT_VERSION}")
 
 # talvora_add_test(NAME SOURCES... LIBS...): a GoogleTest binary registered with CTest.
 function(talvora_add_test name)

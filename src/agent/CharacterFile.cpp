@@ -139,9 +139,9 @@ std::optional<CharacterFile> CharacterFile::readFile(const QString& path, QStrin
         fail(error, QStringLiteral("no such file: ") + path);
         return std::nullopt;
     }
-    // A damaged package ends the process, as every package of ours does.
+    // A damaged character file is an error the caller survives, not the end of the program.
     TLxVP package;
-    package.OpenArchive(path);
+    package.EndsProcessOnDamage = false;
     const EntryReader entries = [&package](const QString& name) -> std::optional<QByteArray> {
         if (package.IndexOfEntry(name) < 0)
             return std::nullopt;
@@ -151,6 +151,7 @@ std::optional<CharacterFile> CharacterFile::readFile(const QString& path, QStrin
         return out.data();
     };
     try {
+        package.OpenArchive(path);
         return read(entries, error);
     } catch (const package::PackageError& e) {
         fail(error, path + QStringLiteral(": ") + e.message());

@@ -2,11 +2,14 @@
 
 #include "audio/KanaReader.h"
 #include "package/ContentPassword.h"
+#include "support/AboutWindow.h"
 #include "support/Clock.h"
+#include "support/Log.h"
 #include "support/TextTable.h"
 #include "support/Trace.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -87,10 +90,12 @@ void TForm1::FormCreate()
     m_cast->FindCharacterPositions();
 
     m_engine = std::make_unique<ReadingEngine>(*m_catalogue, *this, m_settings, this);
+    m_toolFrame = std::make_unique<ToolFrame>(*this, *m_engine, *m_cast, m_settings, m_windowEffects,
+                                              [this](const QString& message) { m_shell.showError(message); });
     connect(m_engine.get(), &ReadingEngine::playStopTagChanged, m_menu, &MainMenu::setPlayStopTag);
     connect(m_cast.get(), &CharacterCast::allRequestsStopped, m_engine.get(), &ReadingEngine::allRequestsStopped);
     onLayout = [this] { m_engine->showStopCaption(); };
-    connect(m_menu, &MainMenu::command, this, &TForm1::onCommand);
+    bindCommands();
     connect(m_menu->menu(), &QMenu::aboutToHide, this, &TForm1::menuClosed);
     connect(m_menu, &MainMenu::smallSceneChosen, this, [this](int b, int s) {
         dragging = rightButton = false;
@@ -111,7 +116,6 @@ void TForm1::FormCreate()
 
     ApplySettings();
     m_catalogue->restoreAtStartUp();
-    m_engine->repeatCounter = 0;
 }
 
 void TForm1::connectCharacterEvents()
@@ -133,7 +137,7 @@ void TForm1::connectCharacterEvents()
 
 void TForm1::onSceneLoaded()
 {
-    m_engine->sentenceIndex = 0;
+    m_engine->restartScene();
     showSceneCaption(m_catalogue->sceneCaption());
     m_menu->markScene(*m_catalogue);
     trace::write(QStringLiteral("scene"), QStringLiteral("load"), m_catalogue->sceneCaption());
@@ -179,22 +183,16 @@ void TForm1::FirstShow()
 
 void TForm1::StartUp()
 {
-    m_engine->sentenceIndex = 0;
-    m_engine->nextSpeaker = Speaker::A;
     for (Speaker s : {Speaker::A, Speaker::B}) {
         QString error;
         if (!m_cast->LoadCharacter(s, false, &error)) {
-            m_shell.showError(error);
+            m_shell.showError(tx(Text::CharacterLoadFailed).arg(error));
             continue;
         }
         m_cast->PlayGreeting(s);
     }
-    if (m_settings.AutoSave)
-        m_engine->sentenceIndex = m_settings.LoadCurIndex;
-    m_engine->reading = true;
-    m_engine->marks = {};
     centreOnce = true;
-    m_engine->ReadTimerTimer();
+    m_engine->startAt(m_settings.AutoSave ? m_settings.LoadCurIndex : 0);
     raise();
     m_cast->ShowCharacters();
     loadPlaylist();
@@ -308,79 +306,62 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event)
     m_menu->menu()->popup(event->globalPos());
 }
 
-void TForm1::onCommand(QAction* action)
+void TForm1::bindCommands()
 {
-    dragging = rightButton = false;
-    const QString name = action->objectName();
-    const int tag = action->data().toInt();
+    using C = MenuCommand;
+    MainMenu& m = *m_menu;
     Settings& s = m_settings;
-    auto is = [&name](std::initializer_list<const char*> names) {
-        for (const char* n : names)
-            if (name == QLatin1String(n))
-                return true;
-        return false;
-    };
-
-    if (name == QLatin1String("AutoSelectSceneMenu")) {
-        s.AutoSelectScene = action->isChecked();
-    } else if (is({"BackSentence", "NextSentence", "FirstSentence", "LastSentence"})) {
-        m_engine->BackSentenceClick(tag);
-    } else if (is({"BackScene", "NextScene", "FirstScene", "LastScene"})) {
+    connect(&m, &MainMenu::commandStarting, this, [this] { dragging = rightButton = false; });
+    m.setHandler(C::AutoSelectScene, [&s](int, bool on) { s.AutoSelectScene = on; });
+    m.setHandler(C::StepSentence, [this](int tag, bool) { m_engine->stepSentence(static_cast<SentenceStep>(tag)); });
+    m.setHandler(C::StepScene, [this](int tag, bool) {
         m_engine->StopReading();
         m_catalogue->StepScene(static_cast<SceneCatalogue::Step>(tag));
         m_engine->StartReading();
-    } else if (is({"AutoShowBalloonMenu", "AnimateAgentMenu", "AutoShowAgentMenu", "AgentAutoSaveWZMenu"})) {
-        const bool on = action->isChecked();
-        if (tag == 1) {
-            s.AutoShowBalloon = on;
-            setVoiceMode(on);
-        } else if (tag == 2) {
-            s.AnimateAgent = on;
-        } else if (tag == 3) {
-            s.AutoShowAgent = on;
-            m_cast->ShowCharacters();
-        } else {
-            s.AgentAutoSaveWZ = on;
-        }
-    } else if (is({"N10", "N18", "N25", "N27", "N30"})) {
-        s.AgentSuDu = tag;
+    });
+    m.setHandler(C::AgentSwitch, [this](int tag, bool on) { setAgentSwitch(tag, on); });
+    m.setHandler(C::Speed, [this](int tag, bool) {
+        m_settings.AgentSuDu = tag;
         m_cast->MakeSpeedTag();
-    } else if (is({"N31", "N34", "N35"})) {
-        s.AgentYinDiao = tag;
+    });
+    m.setHandler(C::Pitch, [this](int tag, bool) {
+        m_settings.AgentYinDiao = tag;
         m_cast->MakePitchTag();
-    } else if (is({"N42", "N43", "N44", "N45", "N46", "N47"})) {
-        m_engine->N47Click(tag);
-    } else if (is({"N50", "N51", "N52", "N53", "N54", "N55"})) {
-        m_engine->N55Click(tag);
-    } else if (is({"N57", "N58"})) {
-        reloadVoice(Speaker::A, tag);
-    } else if (is({"N59", "N60"})) {
-        reloadVoice(Speaker::B, tag);
-    } else if (name == QLatin1String("AutoHideMenuItem")) {
-        if (!action->isChecked()) {
-            if (y() < screenGeometry().top())
-                move(x(), screenGeometry().top());
-        } else if (y() < 18) {
-            move(x(), 18);
-        }
-        s.AutoHide = action->isChecked();
-        SlideWordBar(s.AutoHide);
-    } else if (name == QLatin1String("AutoCenterMenuItem")) {
-        s.AutoCenter = action->isChecked();
-        if (s.AutoCenter)
+    });
+    m.setHandler(C::Interval, [this](int tag, bool) { m_engine->N47Click(tag); });
+    m.setHandler(C::Repeat, [this](int tag, bool) { m_engine->N55Click(tag); });
+    m.setHandler(C::VoiceA, [this](int tag, bool) { reloadVoice(Speaker::A, tag); });
+    m.setHandler(C::VoiceB, [this](int tag, bool) { reloadVoice(Speaker::B, tag); });
+    m.setHandler(C::AutoHide, [this](int, bool on) { AutoHideMenuItemClick(on); });
+    m.setHandler(C::AutoCenter, [this](int, bool on) {
+        m_settings.AutoCenter = on;
+        if (on)
             move(screenGeometry().left() + (screenGeometry().width() - width()) / 2, y());
-    } else if (name == QLatin1String("AutoShowCWordMenuItem")) {
-        toggleLabel(true);
-    } else if (name == QLatin1String("AutoShowEWordMenuItem")) {
-        toggleLabel(false);
-    } else if (name == QLatin1String("PlayStopRead")) {
-        m_engine->PlayStopReadClick();
-    } else if (name == QLatin1String("HelpMenu")) {
-        m_shell.open(m_programDir + tx(Text::HelpFile));
-    } else if (name == QLatin1String("N33")) {
-        RestoreDefaults();
-    } else if (name == QLatin1String("ExitMenu")) {
-        ExitMenuClick();
+    });
+    m.setHandler(C::ShowChinese, [this](int, bool) { toggleLabel(true); });
+    m.setHandler(C::ShowJapanese, [this](int, bool) { toggleLabel(false); });
+    m.setHandler(C::PlayStop, [this](int, bool) { m_engine->PlayStopReadClick(); });
+    m.setHandler(C::Help, [this](int, bool) { m_shell.open(m_programDir + tx(Text::HelpFile)); });
+    m.setHandler(C::About, [this](int, bool) { openTool(Tool::About); });
+    m.setHandler(C::RestoreDefaults, [this](int, bool) { RestoreDefaults(); });
+    m.setHandler(C::Exit, [this](int, bool) { ExitMenuClick(); });
+    m.setHandler(C::HideMenu, [](int, bool) {});
+}
+
+void TForm1::setAgentSwitch(int tag, bool on)
+{
+    Settings& s = m_settings;
+    switch (tag) {
+    case 1:
+        s.AutoShowBalloon = on;
+        setVoiceMode(on);
+        break;
+    case 2: s.AnimateAgent = on; break;
+    case 3:
+        s.AutoShowAgent = on;
+        m_cast->ShowCharacters();
+        break;
+    default: s.AgentAutoSaveWZ = on; break;
     }
 }
 
@@ -422,7 +403,7 @@ void TForm1::AgentAClick()
 
 void TForm1::AgentADblClick()
 {
-    const OpenMarks& marks = m_engine->marks;
+    const OpenMarks& marks = m_engine->marks();
     if (marks.fullText || marks.printPreview || marks.dictation)
         return;
     if (y() < screenGeometry().top())
@@ -474,9 +455,42 @@ void TForm1::RestoreDefaults()
 
 void TForm1::ExitMenuClick()
 {
+    requestExit();
+}
+
+void TForm1::requestExit()
+{
     m_engine->readTimer()->stop();
-    close();
+    hide();
+    // Ends every event loop, a tool window's too: its closing steps run as it returns.
     QCoreApplication::quit();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // Closed by the window manager (Alt+F4, a task bar): the same normal exit as the menu's.
+    event->accept();
+    requestExit();
+}
+
+bool TForm1::openTool(Tool tool)
+{
+    if (m_toolFrame->isOpen()) {
+        qCWarning(lcApp).noquote() << "a tool window is open already; not opening" << toolName(tool);
+        return false;
+    }
+    switch (tool) {
+    case Tool::About: {
+        ToolWindowStyle style;
+        style.title = Text::AboutTitle;
+        const QString help = m_programDir + tx(Text::HelpFile);
+        m_toolFrame->open(style, {[this, help] { return std::make_unique<AboutWindow>(help, this); }, {}, {}});
+        return true;
+    }
+    default:
+        qCWarning(lcApp).noquote() << "the tool" << toolName(tool) << "is not available yet";
+        return false;
+    }
 }
 
 void TForm1::FormDestroy()
@@ -497,7 +511,7 @@ void TForm1::FormDestroy()
     m_settings.SmallScene = m_catalogue->smallScene;
     m_settings.IsCustomScene = m_catalogue->customMode;
     m_settings.CSSmallScene = m_catalogue->customIndex;
-    m_settings.LoadCurIndex = m_engine->sentenceIndex;
+    m_settings.LoadCurIndex = m_engine->sentenceIndex();
     const QString error = m_store.save(m_settings, m_musicList.Lines, m_musicPath.Lines, m_shell.open);
     if (!error.isEmpty())
         m_shell.showError(error);

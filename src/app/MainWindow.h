@@ -4,10 +4,12 @@
 // in their order: FormCreate on construction, FirstShow/StartUp on the first showing,
 // FormDestroy at a normal exit.
 #include "app/SettingsStore.h"
+#include "app/Tools.h"
 #include "library/PackageFile.h"
 #include "library/SceneCatalogue.h"
 #include "reader/MainMenu.h"
 #include "reader/ReadingEngine.h"
+#include "reader/ToolFrame.h"
 #include "reader/WordBarWindow.h"
 #include "reader/cast/CharacterCast.h"
 
@@ -34,6 +36,14 @@ public:
     SceneCatalogue& catalogue() { return *m_catalogue; }
     ReadingEngine& engine() { return *m_engine; }
     CharacterCast& cast() { return *m_cast; }
+    ToolFrame& toolFrame() { return *m_toolFrame; }
+
+    // Opens a tool window through the tool frame. False (with one line in the log) when that
+    // tool has no window yet or another tool window is open.
+    bool openTool(Tool tool);
+    // The normal exit, however it was asked for (the menu, the window manager, a signal):
+    // the message loop ends and the exit steps run after it.
+    void requestExit();
 
     void ApplySettings();
     void RestoreDefaults();
@@ -56,13 +66,15 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate();
     void FirstShow();
     void StartUp();
     void connectCharacterEvents();
-    void onCommand(QAction* action);
+    void bindCommands();
+    void setAgentSwitch(int tag, bool on);
     void onSceneLoaded();
     void AgentAClick();
     void AgentADblClick();
@@ -82,6 +94,7 @@ private:
     std::unique_ptr<SceneCatalogue> m_catalogue;
     std::unique_ptr<CharacterCast> m_cast;
     std::unique_ptr<ReadingEngine> m_engine;
+    std::unique_ptr<ToolFrame> m_toolFrame;
     // The playlist (display names and full paths), kept for the music player.
     TLxJS m_musicList;
     TLxJS m_musicPath;

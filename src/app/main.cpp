@@ -1,19 +1,32 @@
-// Process entry: the start checks, the main window, the message loop.
+// Process entry: the command line, the start checks, the main window, the message loop.
 #include "app/BundledFonts.h"
+#include "app/ExitSignals.h"
 #include "app/MainWindow.h"
 #include "app/Platform.h"
 #include "app/StartChecks.h"
+#include "app/Tools.h"
 #include "audio/SpeechEngine.h"
+#include "support/Log.h"
 #include "support/TextTable.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTimer>
+#include <QTranslator>
 #include <QUrl>
+
+#include <cstdio>
+#include <optional>
 
 using namespace talvora;
 
 namespace {
+
+constexpr int kUsageExitStatus = 2;
+const QString kOpenRequest = QStringLiteral("open ");
 
 void openWithShell(const QString& path)
 {
@@ -32,6 +45,73 @@ TForm1::Shell desktopShell()
     };
 }
 
+void print(FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+QString usage()
+{
+    return tx(Text::CommandLineUsage).arg(toolNames().join(QStringLiteral(", ")));
+}
+
+// What the command line asks for: nothing, a tool to open, or an answer and an exit status.
+struct CommandLine {
+    std::optional<Tool> tool;
+    std::optional<int> exitStatus;
+};
+
+CommandLine parseCommandLine(const QStringList& arguments)
+{
+    CommandLine line;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
+            print(stdout, usage());
+            line.exitStatus = 0;
+        } else if (a == QLatin1String("-v") || a == QLatin1String("--version")) {
+            print(stdout, QStringLiteral("talvora " TALVORA_VERSION "\n"));
+            line.exitStatus = 0;
+        } else if (a == QLatin1String("--open") && i + 1 < arguments.size()) {
+            line.tool = toolFromName(arguments.at(++i));
+            if (!line.tool) {
+                print(stderr, tx(Text::CommandLineUnknownTool).arg(arguments.at(i)) + u'\n' + usage());
+                line.exitStatus = kUsageExitStatus;
+            }
+        } else {
+            print(stderr, usage());
+            line.exitStatus = kUsageExitStatus;
+        }
+        if (line.exitStatus)
+            return line;
+    }
+    return line;
+}
+
+// Qt's own texts (standard buttons, file, print, colour and font dialogs) in Chinese.
+void loadQtTranslations(QApplication& app)
+{
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qt"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+    else
+        qCInfo(lcApp) << "Qt's Chinese translations are not installed";
+}
+
+void handleRequest(TForm1& window, const QString& request)
+{
+    const std::optional<Tool> tool =
+        request.startsWith(kOpenRequest) ? toolFromName(request.mid(kOpenRequest.size())) : std::nullopt;
+    if (!tool) {
+        qCWarning(lcApp).noquote() << "ignored a request of a later start:" << request.left(80);
+        return;
+    }
+    // Out of the socket's handler: the tool window runs its own event loop.
+    QTimer::singleShot(0, &window, [&window, t = *tool] { window.openTool(t); });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -40,6 +120,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setApplicationName(tx(Text::ProductTitle));
     app.setQuitOnLastWindowClosed(false);
+    const CommandLine line = parseCommandLine(QCoreApplication::arguments());
+    if (line.exitStatus)
+        return *line.exitStatus;
+    loadQtTranslations(app);
     const QString programDir = QCoreApplication::applicationDirPath() + u'/';
     const bool windowEffects = windowEffectsSupported();
 
@@ -48,13 +132,20 @@ int main(int argc, char** argv)
         openWithShell(programDir + tx(Text::LanguageCheckTarget));
         return 0;
     }
-    if (!missingFiles(programDir, requiredFiles()).isEmpty()) {
-        QMessageBox::critical(nullptr, tx(Text::MessageCaption), tx(Text::MissingFilesMessage));
+    const QStringList missing = missingFiles(programDir, requiredFiles());
+    if (!missing.isEmpty()) {
+        QStringList paths;
+        for (const QString& name : missing)
+            paths.append(QDir::toNativeSeparators(programDir + name));
+        QMessageBox::critical(nullptr, tx(Text::MessageCaption), tx(Text::MissingFilesMessage).arg(paths.join(u'\n')));
         return 1;
     }
     SingleInstance instance;
-    if (!instance.acquire())
+    if (!instance.acquire()) {
+        if (line.tool)
+            instance.send(kOpenRequest + toolName(*line.tool));
         return 0;
+    }
     if (!contentPackageHasMarker(programDir)) {
         QMessageBox::critical(nullptr, tx(Text::MessageCaption), tx(Text::DamagedPackageMessage));
         return 1;
@@ -62,7 +153,15 @@ int main(int argc, char** argv)
 
     useBundledFonts(programDir);
     TForm1 window(programDir, windowEffects, desktopShell(), audio::speechEngine());
+    ExitSignals exitSignals;
+    QObject::connect(&exitSignals, &ExitSignals::exitRequested, &window, [&window](int signal) {
+        qCInfo(lcApp) << "ending on signal" << signal;
+        window.requestExit();
+    });
+    instance.listen([&window](const QString& request) { handleRequest(window, request); });
     window.show();
+    if (line.tool)
+        QTimer::singleShot(0, &window, [&window, t = *line.tool] { window.openTool(t); });
     const int status = app.exec();
     window.FormDestroy();
     return status;

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace talvora::audio {
 
@@ -51,7 +52,9 @@ void AudioEngine::shutDown()
         m_device.reset();
         // Qt Multimedia's PulseAudio connection is torn down by a static destructor right
         // after this, while its own thread may still be handling the sound server's answer to
-        // the closed stream, which aborts the process. The answer comes within milliseconds.
+        // the closed stream, which aborts the process. The answer comes within milliseconds,
+        // but Qt 6.4's sink tells nobody when it has come (no state change follows a closing
+        // stream), so there is nothing to wait on but time.
         QThread::msleep(kSettleAfterCloseMs);
     }
 }
@@ -77,8 +80,15 @@ void AudioEngine::openDevice()
     if (m_device || m_output != Output::Device || isVirtualTime())
         return;
     m_device = OutputDevice::openDefault();
-    if (m_device)
-        connect(m_device.get(), &OutputDevice::failed, this, [this] { closeDevice(); });
+    if (!m_device)
+        return;
+    connect(m_device.get(), &OutputDevice::failed, this, [this] { closeDevice(); });
+    // When the display goes, Qt ends the process with exit() from inside the event loop: no
+    // post routine runs, and static destructors tear down Qt Multimedia's sound server
+    // connection before this engine's. An exit handler registered now, after that connection
+    // exists, runs before its teardown and closes the device while the connection is alive.
+    static const bool closeAtExit = std::atexit([] { instance().shutDown(); }) == 0;
+    Q_UNUSED(closeAtExit);
 }
 
 void AudioEngine::closeDevice()

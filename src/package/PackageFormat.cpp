@@ -151,30 +151,30 @@ QString recordProblem(const DirectoryRecord& r, qint64 dataRegion)
         return QStringLiteral("a size is negative");
     if (r.dataOffset < 0 || r.dataOffset > dataRegion)
         return QStringLiteral("the data offset lies outside the entry data");
-    if (r.method > 3)
+    if (r.method > static_cast<quint8>(StorageMethod::Enciphered))
         return QStringLiteral("unknown storage method %1").arg(r.method);
     const qint64 room = dataRegion - r.dataOffset;
     if (r.blockLength() > room || r.storedLength() > room)
         return QStringLiteral("the data block runs past the entry data");
     const qint64 block = r.blockLength();
-    switch (r.method) {
-    case 0:
+    switch (r.storage()) {
+    case StorageMethod::Compressed:
         if (r.uncompressedSize > block * kMaxInflateRatio)
             return QStringLiteral("the uncompressed size is impossible for the compressed size");
         break;
-    case 2:
+    case StorageMethod::CompressedEnciphered:
         if (block < kEnvelopeHeader)
             return QStringLiteral("the enciphered block is shorter than its envelope");
         if (r.uncompressedSize > (block - kEnvelopeHeader) * kMaxInflateRatio)
             return QStringLiteral("the uncompressed size is impossible for the stored size");
         break;
-    case 3:
+    case StorageMethod::Enciphered:
         if (block < kEnvelopeHeader)
             return QStringLiteral("the enciphered block is shorter than its envelope");
         if (r.uncompressedSize > block - kEnvelopeHeader)
             return QStringLiteral("the uncompressed size exceeds the stored size");
         break;
-    default: break;
+    case StorageMethod::Stored: break;
     }
     return {};
 }

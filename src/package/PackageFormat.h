@@ -41,8 +41,19 @@ struct DirectoryRecord {
     qint64 storedSize = 0;
     qint64 dataOffset = 0;
     quint32 crc = 0;
-    quint8 method = 0;
+    quint8 method = 0; // a StorageMethod; the raw byte, so a damaged record can be refused
     quint8 level = 0;
+
+    StorageMethod storage() const { return static_cast<StorageMethod>(method); }
+    void setStorage(StorageMethod m) { method = static_cast<quint8>(m); }
+    bool isEnciphered() const
+    {
+        return storage() == StorageMethod::CompressedEnciphered || storage() == StorageMethod::Enciphered;
+    }
+    bool isCompressed() const
+    {
+        return storage() == StorageMethod::Compressed || storage() == StorageMethod::CompressedEnciphered;
+    }
 
     QByteArray fullNameBytes() const { return folder + name; }
     QString fullName() const;

@@ -284,6 +284,8 @@ TLxVP::~TLxVP()
 
 void TLxVP::fail(const QString& check) const
 {
+    if (!EndsProcessOnDamage)
+        throw PackageError(fatalLine(m_fileName, check));
     endProcess(m_fileName, check);
 }
 
@@ -530,7 +532,7 @@ void TLxVP::extractEntryTo(int index, QIODevice& out, QIODevice* source)
     // checked as a whole afterwards (and then fails, as it must).
     const bool outWasEmpty = out.isSequential() || out.size() == 0;
     quint32 crc = 0;
-    if (r.method == 2 || r.method == 3) {
+    if (r.isEnciphered()) {
         if (Password.trimmed().isEmpty())
             fail(QStringLiteral("entry \"%1\" is enciphered and no password is set").arg(r.fullName()));
         if (!OnDecryptStream)
@@ -550,7 +552,7 @@ void TLxVP::extractEntryTo(int index, QIODevice& out, QIODevice* source)
         const quint32 actual = outWasEmpty ? crc : StreamCRC32(out, 0, 0);
         if (actual != r.crc)
             fail(QStringLiteral("the CRC of entry \"%1\" does not match%2")
-                     .arg(r.fullName(), r.method >= 2 ? QStringLiteral(" (or the password is wrong)") : QString()));
+                     .arg(r.fullName(), r.isEnciphered() ? QStringLiteral(" (or the password is wrong)") : QString()));
     }
 }
 
@@ -566,7 +568,7 @@ void TLxVP::decode(QIODevice& in, qint64 inputLimit, const Record& r, QIODevice&
         done += n;
         progress(Operation::Extracting, done, total);
     };
-    if (r.method == 0 || r.method == 2) {
+    if (r.isCompressed()) {
         inflateExactly(in, inputLimit, total, sink, produced, check);
         return;
     }
@@ -926,12 +928,12 @@ void TLxVP::encodeEntry(QIODevice& source, QIODevice& target, Record& r, bool en
             copy->seek(0);
             OnEncryptStream(*copy, target, Password);
             r.compressedSize = copySize;
-            r.method = 2;
+            r.setStorage(StorageMethod::CompressedEnciphered);
             r.level = static_cast<quint8>(CompressionLevel);
         } else {
             source.seek(0);
             OnEncryptStream(source, target, Password);
-            r.method = 3;
+            r.setStorage(StorageMethod::Enciphered);
             r.level = 0;
         }
         r.storedSize = target.pos() - blockStart;
@@ -940,13 +942,13 @@ void TLxVP::encodeEntry(QIODevice& source, QIODevice& target, Record& r, bool en
         if (copyBytes(*copy, target, copySize) != CopyResult::Ok)
             throw PackageError(QStringLiteral("cannot read the compressed copy"));
         r.compressedSize = copySize;
-        r.method = 0;
+        r.setStorage(StorageMethod::Compressed);
         r.level = static_cast<quint8>(CompressionLevel);
     } else {
         source.seek(0);
         if (copyBytes(source, target, sourceSize) != CopyResult::Ok)
             throw PackageError(QStringLiteral("cannot read the source data"));
-        r.method = 1;
+        r.setStorage(StorageMethod::Stored);
         r.level = 0;
     }
 }

@@ -58,6 +58,10 @@ public:
     // package from scratch into a file nobody reads yet may turn this off to go faster.
     bool SyncWrites = true;
     QString Password;             // handed to the encryption events
+    // A missing or damaged package ends the process, as the program's own packages must. Off,
+    // the same failures throw PackageError instead: for files whose damage the program
+    // survives (a character file).
+    bool EndsProcessOnDamage = true;
     QString TempDir;              // folder for temporary files; empty: the system's
 
     // ---- Events (each optional). ----

@@ -13,45 +13,47 @@ const QStringList kIntervalCaptions = {QStringLiteral("一秒"), QStringLiteral(
 const QStringList kRepeatCaptions = {QStringLiteral("一遍"), QStringLiteral("二遍"), QStringLiteral("三遍"),
                                      QStringLiteral("四遍"), QStringLiteral("五遍"), QStringLiteral("六遍")};
 constexpr int kSceneMenuFixedItems = 2; // N3 and CustomSceneMenu
+const char* const kCommandProperty = "talvoraCommand";
 } // namespace
 
 MainMenu::MainMenu(QWidget* owner)
     : QObject(owner)
     , m_menu(new QMenu(owner))
 {
+    using C = MenuCommand;
     m_menu->setObjectName(QStringLiteral("XHMenu"));
     QMenu* top = m_menu;
-    add(top, "SystemSetting", QStringLiteral("系统设置"), 1)->setEnabled(false);
+    add(top, "SystemSetting", QStringLiteral("系统设置"), C::SystemSetting, 1);
     separator(top, "N17");
 
     m_sceneMenu = addSubmenu(top, "SceneMenu", QStringLiteral("选择情景对话"));
-    add(m_sceneMenu, "N3", QStringLiteral("选择情景对话"), 0)->setEnabled(false);
+    add(m_sceneMenu, "N3", QStringLiteral("选择情景对话"), C::SystemSetting, 0);
     m_bigSceneGroup = new QActionGroup(this);
     m_customMenu = addSubmenu(m_sceneMenu, "CustomSceneMenu", tx(Text::CustomSceneMenuCaption));
     m_customMenu->menuAction()->setCheckable(true);
     m_bigSceneGroup->addAction(m_customMenu->menuAction());
     buildCustomSceneMenu({});
 
-    add(top, "AutoSelectSceneMenu", QStringLiteral("自动切换情景对话"))->setCheckable(true);
+    add(top, "AutoSelectSceneMenu", QStringLiteral("自动切换情景对话"), C::AutoSelectScene)->setCheckable(true);
 
     QMenu* change = addSubmenu(top, "ChangeSSMenu", QStringLiteral("切换 句子/情景对话"));
-    add(change, "BackSentence", QStringLiteral("上一句"), 1);
-    add(change, "NextSentence", QStringLiteral("下一句"), 2);
+    add(change, "BackSentence", QStringLiteral("上一句"), C::StepSentence, 1);
+    add(change, "NextSentence", QStringLiteral("下一句"), C::StepSentence, 2);
     separator(change, "N28");
-    add(change, "FirstSentence", QStringLiteral("第一句"), 3);
-    add(change, "LastSentence", QStringLiteral("最后一句"), 4);
+    add(change, "FirstSentence", QStringLiteral("第一句"), C::StepSentence, 3);
+    add(change, "LastSentence", QStringLiteral("最后一句"), C::StepSentence, 4);
     separator(change, "N9");
-    add(change, "BackScene", QStringLiteral("上一组小情景"), 1);
-    add(change, "NextScene", QStringLiteral("下一组小情景"), 2);
+    add(change, "BackScene", QStringLiteral("上一组小情景"), C::StepScene, 1);
+    add(change, "NextScene", QStringLiteral("下一组小情景"), C::StepScene, 2);
     separator(change, "N29");
-    add(change, "FirstScene", QStringLiteral("第一组小情景"), 3);
-    add(change, "LastScene", QStringLiteral("最后一组小情景"), 4);
+    add(change, "FirstScene", QStringLiteral("第一组小情景"), C::StepScene, 3);
+    add(change, "LastScene", QStringLiteral("最后一组小情景"), C::StepScene, 4);
 
     QMenu* agents = addSubmenu(top, "N2", QStringLiteral("卡通对话角色"));
-    add(agents, "AutoShowBalloonMenu", QStringLiteral("显示对话泡泡"), 1)->setCheckable(true);
-    add(agents, "AnimateAgentMenu", QStringLiteral("动画卡通对话角色"), 2)->setCheckable(true);
-    add(agents, "AutoShowAgentMenu", QStringLiteral("朗读时显示卡通对话角色"), 3)->setCheckable(true);
-    add(agents, "AgentAutoSaveWZMenu", QStringLiteral("自动保存卡通对话角色位置"), 4)->setCheckable(true);
+    add(agents, "AutoShowBalloonMenu", QStringLiteral("显示对话泡泡"), C::AgentSwitch, 1)->setCheckable(true);
+    add(agents, "AnimateAgentMenu", QStringLiteral("动画卡通对话角色"), C::AgentSwitch, 2)->setCheckable(true);
+    add(agents, "AutoShowAgentMenu", QStringLiteral("朗读时显示卡通对话角色"), C::AgentSwitch, 3)->setCheckable(true);
+    add(agents, "AgentAutoSaveWZMenu", QStringLiteral("自动保存卡通对话角色位置"), C::AgentSwitch, 4)->setCheckable(true);
     separator(agents, "N5");
     QMenu* speed = addSubmenu(agents, "AgentSuDuMenu", QStringLiteral("朗读速度"));
     auto* speedGroup = new QActionGroup(this);
@@ -59,74 +61,105 @@ MainMenu::MainMenu(QWidget* owner)
     const QStringList speedCaptions = {QStringLiteral("缓慢"), QStringLiteral("慢速"), QStringLiteral("正常速度"),
                                        QStringLiteral("快速"), QStringLiteral("极快")};
     for (int i = 0; i < 5; ++i)
-        add(speed, speedNames[i], speedCaptions[i], i, speedGroup);
+        add(speed, speedNames[i], speedCaptions[i], C::Speed, i, speedGroup);
     QMenu* pitch = addSubmenu(agents, "AgentYinDiaoMenu", QStringLiteral("朗读音调"));
     auto* pitchGroup = new QActionGroup(this);
-    add(pitch, "N31", QStringLiteral("低音朗读"), 0, pitchGroup);
-    add(pitch, "N34", QStringLiteral("正常音调"), 1, pitchGroup);
-    add(pitch, "N35", QStringLiteral("高音朗读"), 2, pitchGroup);
+    add(pitch, "N31", QStringLiteral("低音朗读"), C::Pitch, 0, pitchGroup);
+    add(pitch, "N34", QStringLiteral("正常音调"), C::Pitch, 1, pitchGroup);
+    add(pitch, "N35", QStringLiteral("高音朗读"), C::Pitch, 2, pitchGroup);
     QMenu* interval = addSubmenu(agents, "AgentIntervalMenu", QStringLiteral("朗读间隔时间"));
     auto* intervalGroup = new QActionGroup(this);
+    const char* intervalNames[] = {"N42", "N43", "N44", "N45", "N46", "N47"};
     for (int i = 0; i < 6; ++i)
-        add(interval, QByteArray("N" + QByteArray::number(42 + i)).constData(), kIntervalCaptions[i], i + 1, intervalGroup);
-    add(interval, "N48", QStringLiteral("自定义..."), 1, intervalGroup)->setEnabled(false);
+        add(interval, intervalNames[i], kIntervalCaptions[i], C::Interval, i + 1, intervalGroup);
+    add(interval, "N48", QStringLiteral("自定义..."), C::SystemSetting, 1, intervalGroup);
     QMenu* repeat = addSubmenu(agents, "AgentRepeatMenu", QStringLiteral("每句朗读次数"));
     auto* repeatGroup = new QActionGroup(this);
+    const char* repeatNames[] = {"N50", "N51", "N52", "N53", "N54", "N55"};
     for (int i = 0; i < 6; ++i)
-        add(repeat, QByteArray("N" + QByteArray::number(50 + i)).constData(), kRepeatCaptions[i], i + 1, repeatGroup);
-    add(repeat, "N56", QStringLiteral("自定义..."), 1, repeatGroup)->setEnabled(false);
+        add(repeat, repeatNames[i], kRepeatCaptions[i], C::Repeat, i + 1, repeatGroup);
+    add(repeat, "N56", QStringLiteral("自定义..."), C::SystemSetting, 1, repeatGroup);
     separator(agents, "N40");
     addSubmenu(agents, "AgentAMenu", QStringLiteral("卡通对话角色A"));
     addSubmenu(agents, "AgentBMenu", QStringLiteral("卡通对话角色B"));
     separator(agents, "N49");
     QMenu* voiceA = addSubmenu(agents, "AgentAFYMenu", QStringLiteral("卡通对话角色A 发音"));
     auto* voiceAGroup = new QActionGroup(this);
-    add(voiceA, "N57", QStringLiteral("男声发音"), 0, voiceAGroup);
-    add(voiceA, "N58", QStringLiteral("女声发音"), 1, voiceAGroup);
+    add(voiceA, "N57", QStringLiteral("男声发音"), C::VoiceA, 0, voiceAGroup);
+    add(voiceA, "N58", QStringLiteral("女声发音"), C::VoiceA, 1, voiceAGroup);
     QMenu* voiceB = addSubmenu(agents, "AgentBFYMenu", QStringLiteral("卡通对话角色B 发音"));
     auto* voiceBGroup = new QActionGroup(this);
-    add(voiceB, "N59", QStringLiteral("男声发音"), 0, voiceBGroup);
-    add(voiceB, "N60", QStringLiteral("女声发音"), 1, voiceBGroup);
+    add(voiceB, "N59", QStringLiteral("男声发音"), C::VoiceB, 0, voiceBGroup);
+    add(voiceB, "N60", QStringLiteral("女声发音"), C::VoiceB, 1, voiceBGroup);
 
     separator(top, "N26");
-    add(top, "AutoHideMenuItem", QStringLiteral("自动隐藏主窗口"))->setCheckable(true);
-    add(top, "AutoCenterMenuItem", QStringLiteral("朗读时主窗口居中对齐"))->setCheckable(true);
+    add(top, "AutoHideMenuItem", QStringLiteral("自动隐藏主窗口"), C::AutoHide)->setCheckable(true);
+    add(top, "AutoCenterMenuItem", QStringLiteral("朗读时主窗口居中对齐"), C::AutoCenter)->setCheckable(true);
     separator(top, "N6");
-    add(top, "PlayStopRead", QStringLiteral("停止朗读"), 0);
-    add(top, "AutoShowCWordMenuItem", QStringLiteral("主窗口显示中文解释"))->setCheckable(true);
-    add(top, "AutoShowEWordMenuItem", QStringLiteral("主窗口显示日文句子"))->setCheckable(true);
+    add(top, "PlayStopRead", QStringLiteral("停止朗读"), C::PlayStop, 0);
+    add(top, "AutoShowCWordMenuItem", QStringLiteral("主窗口显示中文解释"), C::ShowChinese)->setCheckable(true);
+    add(top, "AutoShowEWordMenuItem", QStringLiteral("主窗口显示日文句子"), C::ShowJapanese)->setCheckable(true);
     separator(top, "N11");
     addSubmenu(top, "FaceMenu", QStringLiteral("界面方案"))->setEnabled(false);
     addSubmenu(top, "BackMusicMenu", QStringLiteral("背景音乐"))->setEnabled(false);
     separator(top, "N19");
-    add(top, "N13", QStringLiteral("听写句子"))->setEnabled(false);
-    add(top, "PaiHangMenu", QStringLiteral("听写分数排行榜"))->setVisible(false);
-    add(top, "N8", QStringLiteral("语言复读机"))->setEnabled(false);
-    add(top, "MP31", QStringLiteral("语音转录MP3"))->setEnabled(false);
-    add(top, "N14", QStringLiteral("整篇朗读/打印"))->setEnabled(false);
+    add(top, "N13", QStringLiteral("听写句子"), C::Dictation);
+    add(top, "PaiHangMenu", QStringLiteral("听写分数排行榜"), C::Ranking)->setVisible(false);
+    add(top, "N8", QStringLiteral("语言复读机"), C::Repeater);
+    add(top, "MP31", QStringLiteral("语音转录MP3"), C::Mp3Export);
+    add(top, "N14", QStringLiteral("整篇朗读/打印"), C::FullText);
     separator(top, "N15");
-    add(top, "N41", QStringLiteral("日语语法汇编"))->setEnabled(false);
-    add(top, "T1", QStringLiteral("每日一贴(&T)"))->setEnabled(false);
-    add(top, "HelpMenu", QStringLiteral("使用帮助(&H)"));
-    add(top, "AboutMenu", QStringLiteral("关于(&A)"))->setEnabled(false);
+    add(top, "N41", QStringLiteral("日语语法汇编"), C::Grammar);
+    add(top, "T1", QStringLiteral("每日一贴(&T)"), C::DailyTip);
+    add(top, "HelpMenu", QStringLiteral("使用帮助(&H)"), C::Help);
+    add(top, "AboutMenu", QStringLiteral("关于(&A)"), C::About);
     separator(top, "N16");
-    add(top, "N33", QStringLiteral("恢复默认设置"));
+    add(top, "N33", QStringLiteral("恢复默认设置"), C::RestoreDefaults);
     separator(top, "N32");
-    add(top, "ExitMenu", QStringLiteral("退出(&X)"));
-    add(top, "HideMenu", QStringLiteral("隐藏此菜单"));
+    add(top, "ExitMenu", QStringLiteral("退出(&X)"), C::Exit);
+    add(top, "HideMenu", QStringLiteral("隐藏此菜单"), C::HideMenu);
 }
 
-QAction* MainMenu::add(QMenu* parent, const char* name, const QString& caption, int tag, QActionGroup* group)
+QAction* MainMenu::add(QMenu* parent, const char* name, const QString& caption, MenuCommand command, int tag,
+                       QActionGroup* group)
 {
     QAction* a = parent->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
     a->setData(tag);
+    a->setProperty(kCommandProperty, static_cast<int>(command));
+    a->setEnabled(m_handlers.count(command) > 0);
     if (group) {
         a->setCheckable(true);
         group->addAction(a);
     }
-    connect(a, &QAction::triggered, this, [this, a] { emit command(a); });
+    connect(a, &QAction::triggered, this, [this, a, command] { run(command, a); });
     return a;
+}
+
+void MainMenu::run(MenuCommand command, QAction* item)
+{
+    const auto handler = m_handlers.find(command);
+    if (handler == m_handlers.end())
+        return;
+    emit commandStarting();
+    handler->second(item->data().toInt(), item->isChecked());
+}
+
+void MainMenu::setHandler(MenuCommand command, Handler handler)
+{
+    m_handlers[command] = std::move(handler);
+    const QList<QAction*> items = m_menu->findChildren<QAction*>();
+    for (QAction* a : items)
+        if (commandOf(a) == command)
+            a->setEnabled(true);
+}
+
+std::optional<MenuCommand> MainMenu::commandOf(const QAction* item)
+{
+    const QVariant v = item->property(kCommandProperty);
+    if (!v.isValid())
+        return std::nullopt;
+    return static_cast<MenuCommand>(v.toInt());
 }
 
 QMenu* MainMenu::addSubmenu(QMenu* parent, const char* name, const QString& caption)
@@ -174,9 +207,7 @@ void MainMenu::buildSceneMenu(const SceneCatalogue& catalogue)
 void MainMenu::buildCustomSceneMenu(const QStringList& titles)
 {
     m_customMenu->clear();
-    QAction* manager = m_customMenu->addAction(tx(Text::CustomSceneManagerCommand));
-    manager->setObjectName(QStringLiteral("CustomSceneManager"));
-    manager->setEnabled(false);
+    add(m_customMenu, "CustomSceneManager", tx(Text::CustomSceneManagerCommand), MenuCommand::CustomSceneManager);
     auto* group = new QActionGroup(m_customMenu);
     for (int i = 0; i < titles.size(); ++i) {
         QAction* a = m_customMenu->addAction(titles.at(i));

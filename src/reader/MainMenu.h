@@ -1,17 +1,53 @@
 #pragma once
 // The word bar's popup menu XHMenu: every command of the program. Items carry the object
 // names, captions and tags of the menu design; radio items under one parent form one group.
-// Commands whose windows do not exist yet are shown disabled.
+// Each item runs one typed command; items that share a command differ by their tag. A command
+// without a handler is shown disabled, so a window that does not exist yet is never offered.
 #include "support/Settings.h"
 
 #include <QMenu>
 #include <QObject>
 
 #include <functional>
+#include <map>
+#include <optional>
 
 namespace talvora {
 
 class SceneCatalogue;
+
+// What a menu item does. The tag (and the check mark, for checkable items) is the parameter.
+enum class MenuCommand {
+    SystemSetting,      // options dialog, page = tag (also N3, N48, N56)
+    AutoSelectScene,
+    StepSentence,       // 1 previous, 2 next, 3 first, 4 last
+    StepScene,          // as StepSentence, on small scenes
+    AgentSwitch,        // 1 balloon, 2 animation, 3 show while reading, 4 save places
+    Speed,              // 0..4
+    Pitch,              // 0..2
+    Interval,           // seconds 1..6
+    Repeat,             // readings 1..6
+    VoiceA,             // 0 male, 1 female
+    VoiceB,
+    AutoHide,
+    AutoCenter,
+    PlayStop,
+    ShowChinese,
+    ShowJapanese,
+    Dictation,
+    Ranking,
+    Repeater,
+    Mp3Export,
+    FullText,
+    Grammar,
+    DailyTip,
+    Help,
+    About,
+    RestoreDefaults,
+    Exit,
+    HideMenu,
+    CustomSceneManager,
+};
 
 class MainMenu : public QObject {
     Q_OBJECT
@@ -41,14 +77,23 @@ public:
     // The start/stop item: Tag 0 "停止朗读", Tag 1 its start caption.
     void setPlayStopTag(int tag);
 
+    // Runs `handler` with the item's tag and check mark whenever an item of `command` is
+    // triggered, and enables those items.
+    using Handler = std::function<void(int tag, bool checked)>;
+    void setHandler(MenuCommand command, Handler handler);
+    // The command an item runs (empty for submenus, separators and built items).
+    static std::optional<MenuCommand> commandOf(const QAction* item);
+
 signals:
-    // A command ran: the action that was triggered (its object name and tag tell which).
-    void command(QAction* action);
+    // Any command is about to run (the word bar lets go of the mouse first).
+    void commandStarting();
     void smallSceneChosen(int big, int small);
     void customSceneChosen(int index);
 
 private:
-    QAction* add(QMenu* parent, const char* name, const QString& caption, int tag = 0, QActionGroup* group = nullptr);
+    QAction* add(QMenu* parent, const char* name, const QString& caption, MenuCommand command, int tag = 0,
+                 QActionGroup* group = nullptr);
+    void run(MenuCommand command, QAction* item);
     QMenu* addSubmenu(QMenu* parent, const char* name, const QString& caption);
     void separator(QMenu* parent, const char* name);
     void check(const char* name, bool on);
@@ -58,6 +103,7 @@ private:
     QMenu* m_sceneMenu = nullptr;
     QMenu* m_customMenu = nullptr;
     QActionGroup* m_bigSceneGroup = nullptr;
+    std::map<MenuCommand, Handler> m_handlers;
 };
 
 } // namespace talvora

@@ -24,12 +24,12 @@ QString ReadingEngine::mapForm(const QString& sentence)
 void ReadingEngine::ReadTimerTimer()
 {
     m_readTimer->stop();
-    if (!reading || speaking)
+    if (!m_reading || m_speaking)
         return;
-    if (sentenceIndex < 0)
-        sentenceIndex = 0;
-    if (sentenceIndex >= m_catalogue.pairCount()) {
-        sentenceIndex = 0;
+    if (m_sentenceIndex < 0)
+        m_sentenceIndex = 0;
+    if (m_sentenceIndex >= m_catalogue.pairCount()) {
+        m_sentenceIndex = 0;
         if (m_settings.AutoSelectScene)
             m_catalogue.AdvanceScene();
     }
@@ -40,41 +40,41 @@ void ReadingEngine::ReadTimerTimer()
         return;
     }
     m_host.hideSceneLabel();
-    currentJapanese = m_catalogue.ReadEnglish.Lines.at(sentenceIndex);
-    currentChinese = m_catalogue.ReadChinese.Lines.at(sentenceIndex);
+    const QString japanese = m_catalogue.ReadEnglish.Lines.at(m_sentenceIndex);
+    const QString chinese = m_catalogue.ReadChinese.Lines.at(m_sentenceIndex);
     m_host.showCharacters();
 
     const bool balloon = m_settings.AutoShowBalloon && m_settings.AutoShowAgent;
     m_host.setVoiceMode(balloon);
     const QString tags = m_host.pitchTag() + m_host.speedTag();
-    utterance = tags + (balloon ? currentJapanese : mapForm(currentJapanese));
+    const QString utterance = tags + (balloon ? japanese : mapForm(japanese));
 
-    const Speaker speaker = nextSpeaker;
+    const Speaker speaker = m_nextSpeaker;
     const Speaker listener = speaker == Speaker::A ? Speaker::B : Speaker::A;
-    ignoreA = speaker != Speaker::A;
-    ignoreB = speaker != Speaker::B;
+    m_ignoreA = speaker != Speaker::A;
+    m_ignoreB = speaker != Speaker::B;
     if (m_settings.AnimateAgent)
         m_host.playSpeakingGesture(speaker);
-    lastSpeechRequest = m_host.speak(speaker, utterance);
-    nextSpeaker = listener;
-    m_host.wait(listener, lastSpeechRequest);
+    const int request = m_host.speak(speaker, utterance);
+    m_nextSpeaker = listener;
+    m_host.wait(listener, request);
 
-    m_host.showSentence(currentJapanese, currentChinese);
+    m_host.showSentence(japanese, chinese);
     setPlayStopTag(0);
 
-    if (m_settings.AgentRepeat > 1 && repeatCounter < m_settings.AgentRepeat) {
-        if (++repeatCounter == m_settings.AgentRepeat) {
-            repeatCounter = 0;
-            ++sentenceIndex;
+    if (m_settings.AgentRepeat > 1 && m_repeatCounter < m_settings.AgentRepeat) {
+        if (++m_repeatCounter == m_settings.AgentRepeat) {
+            m_repeatCounter = 0;
+            ++m_sentenceIndex;
         }
     } else {
-        ++sentenceIndex;
+        ++m_sentenceIndex;
     }
 }
 
 void ReadingEngine::StartReading()
 {
-    reading = true;
+    m_reading = true;
     ReadTimerTimer();
 }
 
@@ -82,7 +82,7 @@ void ReadingEngine::StopReading()
 {
     stopAllRequests();
     m_readTimer->stop();
-    reading = false;
+    m_reading = false;
 }
 
 void ReadingEngine::stopAllRequests()
@@ -93,36 +93,67 @@ void ReadingEngine::stopAllRequests()
 
 void ReadingEngine::allRequestsStopped()
 {
-    speaking = false;
+    m_speaking = false;
     setPlayStopTag(1);
 }
 
 void ReadingEngine::PlayStopReadClick()
 {
-    if (playStopTag == 1) {
-        reading = true;
+    if (m_playStopTag == 1) {
+        m_reading = true;
         ReadTimerTimer();
         return;
     }
     m_readTimer->stop();
-    reading = false;
-    speaking = false;
+    m_reading = false;
+    m_speaking = false;
     stopAllRequests();
 }
 
-void ReadingEngine::BackSentenceClick(int tag)
+void ReadingEngine::stepSentence(SentenceStep step)
 {
     stopAllRequests();
     m_readTimer->stop();
-    reading = false;
-    switch (tag) {
-    case 1: sentenceIndex -= 2; break;
-    case 3: sentenceIndex = 0; break;
-    case 4: sentenceIndex = m_catalogue.pairCount() - 1; break;
-    default: break;
+    m_reading = false;
+    switch (step) {
+    // The index already points past the sentence on the bar (it moved on when that sentence
+    // was spoken), so the one before it is two back.
+    case SentenceStep::Back: m_sentenceIndex -= 2; break;
+    case SentenceStep::First: m_sentenceIndex = 0; break;
+    case SentenceStep::Last: m_sentenceIndex = m_catalogue.pairCount() - 1; break;
+    case SentenceStep::Next: break; // the index points at the next sentence already
     }
-    reading = true;
+    m_reading = true;
     ReadTimerTimer();
+}
+
+void ReadingEngine::startAt(int sentence)
+{
+    m_sentenceIndex = sentence;
+    m_nextSpeaker = Speaker::A;
+    m_marks = {};
+    m_reading = true;
+    ReadTimerTimer();
+}
+
+void ReadingEngine::pauseForTool()
+{
+    m_readTimer->stop();
+    m_reading = false;
+    m_speaking = false;
+    stopAllRequests();
+}
+
+void ReadingEngine::setMark(OpenMark mark, bool open)
+{
+    switch (mark) {
+    case OpenMark::Dictation: m_marks.dictation = open; break;
+    case OpenMark::Repeater: m_marks.repeater = open; break;
+    case OpenMark::Mp3: m_marks.mp3 = open; break;
+    case OpenMark::FullText: m_marks.fullText = open; break;
+    case OpenMark::PrintPreview: m_marks.printPreview = open; break;
+    case OpenMark::None: break;
+    }
 }
 
 void ReadingEngine::N47Click(int tag)
@@ -143,37 +174,37 @@ void ReadingEngine::N55Click(int tag)
 
 ToolReader* ReadingEngine::activeToolReader()
 {
-    return marks.mp3 ? &mp3Reader : marks.fullText ? &fullTextReader : nullptr;
+    return m_marks.mp3 ? &mp3Reader : m_marks.fullText ? &fullTextReader : nullptr;
 }
 
 bool ReadingEngine::ignored(Speaker speaker) const
 {
-    return speaker == Speaker::A ? ignoreA : ignoreB;
+    return speaker == Speaker::A ? m_ignoreA : m_ignoreB;
 }
 
 void ReadingEngine::requestStarted(Speaker speaker)
 {
-    if (marks.dictation)
+    if (m_marks.dictation)
         return;
     ToolReader* tool = activeToolReader();
     if (tool) {
         if (!tool->isReading || !tool->isReading() || ignored(speaker))
             return;
         tool->requestStarted();
-        speaking = true;
+        m_speaking = true;
         return;
     }
-    if (!reading || ignored(speaker))
+    if (!m_reading || ignored(speaker))
         return;
     m_readTimer->stop();
-    speaking = true;
+    m_speaking = true;
 }
 
 void ReadingEngine::requestCompleted(Speaker speaker)
 {
-    if (marks.dictation)
+    if (m_marks.dictation)
         return;
-    if (speaker == Speaker::A && marks.repeater) {
+    if (speaker == Speaker::A && m_marks.repeater) {
         if (repeaterPlaybackPending && repeaterPlaybackPending())
             repeaterStartPlayback();
         return;
@@ -183,20 +214,20 @@ void ReadingEngine::requestCompleted(Speaker speaker)
         if (!tool->isReading || !tool->isReading() || ignored(speaker))
             return;
         tool->requestCompleted();
-        speaking = false;
+        m_speaking = false;
         return;
     }
-    if (!reading || ignored(speaker))
+    if (!m_reading || ignored(speaker))
         return;
     m_readTimer->start();
-    speaking = false;
+    m_speaking = false;
 }
 
 void ReadingEngine::setPlayStopTag(int tag)
 {
-    if (playStopTag == tag)
+    if (m_playStopTag == tag)
         return;
-    playStopTag = tag;
+    m_playStopTag = tag;
     emit playStopTagChanged(tag);
 }
 

@@ -36,7 +36,11 @@ public:
     virtual void showSentence(const QString& japanese, const QString& chinese) = 0;
 };
 
-// Which tool window is open over the main window; it decides where request events go.
+// A tool window whose being open changes where request events go.
+enum class OpenMark { None, Dictation, Repeater, Mp3, FullText, PrintPreview };
+
+// Which tool windows are open over the main window (full text and its print preview may be
+// open together).
 struct OpenMarks {
     bool dictation = false;
     bool repeater = false;
@@ -44,6 +48,9 @@ struct OpenMarks {
     bool fullText = false;
     bool printPreview = false;
 };
+
+// The commands that move the reading within the scene.
+enum class SentenceStep { Back = 1, Next = 2, First = 3, Last = 4 };
 
 // The readers of the tool windows that share the characters' request events.
 struct ToolReader {
@@ -64,8 +71,8 @@ public:
     void StopReading();
     // "停止朗读" / its start caption.
     void PlayStopReadClick();
-    // Tags 1 previous, 2 next, 3 first, 4 last.
-    void BackSentenceClick(int tag);
+    // "上一句", "下一句", "第一句", "最后一句": stops what is being said and reads from there.
+    void stepSentence(SentenceStep step);
     // The pause items: Tag t in 1..6 gives t seconds.
     void N47Click(int tag);
     // The repeat items: Tag 1..6 readings.
@@ -83,22 +90,25 @@ public:
     void requestStarted(Speaker speaker);
     void requestCompleted(Speaker speaker);
 
-    // The reading state.
-    bool reading = false;
-    bool speaking = false;
-    int sentenceIndex = 0;
-    int repeatCounter = 0;
-    Speaker nextSpeaker = Speaker::A;
-    bool ignoreA = false;
-    bool ignoreB = false;
-    int lastSpeechRequest = 0;
-    QString currentJapanese;
-    QString currentChinese;
-    QString utterance;
-    // The start/stop item: Tag 0 shows "停止朗读", Tag 1 the start caption.
-    int playStopTag = 1;
+    // The first reading after start-up: A speaks sentence `sentence` of the scene at once, no
+    // tool window open.
+    void startAt(int sentence);
+    // A new scene was loaded: reading goes on from its first sentence.
+    void restartScene() { m_sentenceIndex = 0; }
+    // A tool window opens: the reading timer and every request stop, reading is off.
+    void pauseForTool();
 
-    OpenMarks marks;
+    bool isReading() const { return m_reading; }
+    bool isSpeaking() const { return m_speaking; }
+    // The sentence that is read next (one past the one being spoken, once its readings are done).
+    int sentenceIndex() const { return m_sentenceIndex; }
+    int repeatCounter() const { return m_repeatCounter; }
+    // The start/stop item: Tag 0 shows "停止朗读", Tag 1 the start caption.
+    int playStopTag() const { return m_playStopTag; }
+
+    const OpenMarks& marks() const { return m_marks; }
+    void setMark(OpenMark mark, bool open);
+
     ToolReader mp3Reader;
     ToolReader fullTextReader;
     // The repeater waits for a completion of A to play the user's recording.
@@ -121,6 +131,17 @@ private:
     ReadingHost& m_host;
     Settings& m_settings;
     ClockTimer* m_readTimer;
+
+    bool m_reading = false;
+    bool m_speaking = false;
+    int m_sentenceIndex = 0;
+    int m_repeatCounter = 0;
+    Speaker m_nextSpeaker = Speaker::A;
+    // The request events of the character that is not speaking are not the reading's.
+    bool m_ignoreA = false;
+    bool m_ignoreB = false;
+    int m_playStopTag = 1;
+    OpenMarks m_marks;
 };
 
 } // namespace talvora

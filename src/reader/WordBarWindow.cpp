@@ -5,6 +5,8 @@
 #include "support/Trace.h"
 
 #include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QScreen>
@@ -224,6 +226,46 @@ void WordBarWindow::slideStep()
         m_slideTimer->stop();
         emit slideFinished();
     }
+}
+
+void WordBarWindow::AutoHideMenuItemClick(bool on)
+{
+    const int top = screenGeometry().top();
+    if (!on) {
+        if (y() < top)
+            move(x(), top);
+    } else if (y() - top > m_snapDistance) {
+        // Auto-hide works at the top edge only: a bar further down comes up to the docking
+        // distance, so turning it on visibly does something. A bar already there stays put.
+        move(x(), top + m_snapDistance);
+    }
+    m_settings.AutoHide = on;
+    SlideWordBar(on);
+}
+
+QString WordBarWindow::hintAt(const QPoint& pos) const
+{
+    for (const QLabel* label : {m_englishWord, m_chineseWord}) {
+        const QRect area(label->mapTo(this, QPoint(0, 0)), label->size());
+        if (label->isVisibleTo(this) && area.contains(pos))
+            return label->toolTip();
+    }
+    return {};
+}
+
+bool WordBarWindow::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString hint = hintAt(help->pos());
+    if (hint.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), hint, this);
+    }
+    return true;
 }
 
 void WordBarWindow::AutoHideCheck()

@@ -50,6 +50,8 @@ public:
 
     void SnapToWorkArea();
     void SlideWordBar(bool show);
+    // "自动隐藏主窗口" turned on or off.
+    void AutoHideMenuItemClick(bool on);
     void AutoHideCheck();
     void EnterToolMode();
     void LeaveToolMode();
@@ -57,6 +59,9 @@ public:
     void CloseTipBalloon();
 
     int snapDistance() const { return m_snapDistance; }
+    // The hint of the word label under `pos` (window coordinates): the whole sentence when the
+    // label shows only part of it; empty elsewhere.
+    QString hintAt(const QPoint& pos) const;
     bool dragging = false;
     bool rightButton = false;
     bool centreOnce = false;
@@ -75,6 +80,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // The labels let the mouse through to the bar (dragging), so the bar shows their hints.
+    bool event(QEvent* event) override;
 
     Settings& m_settings;
 

@@ -212,16 +212,16 @@ TEST_F(EngineFixture, SentenceCommands)
     clock.advance(0);
     ASSERT_EQ(cast->spoken.size(), 1u);
     // "上一句" right after sentence 0: index -1 reads sentence 0 again, at once.
-    engine->BackSentenceClick(1);
+    engine->stepSentence(SentenceStep::Back);
     clock.advance(0);
     ASSERT_EQ(cast->spoken.size(), 2u);
     EXPECT_EQ(cast->speakers().back(), std::make_pair(B, QStringLiteral("b0s0-0")));
     // "最后一句" reads the last sentence at once; the next tick passes the end.
-    engine->BackSentenceClick(4);
+    engine->stepSentence(SentenceStep::Last);
     clock.advance(0);
     ASSERT_EQ(cast->spoken.size(), 3u);
     EXPECT_EQ(cast->speakers().back().second, QStringLiteral("b0s0-2"));
-    EXPECT_EQ(engine->sentenceIndex, 3);
+    EXPECT_EQ(engine->sentenceIndex(), 3);
     readUntil(4);
     EXPECT_EQ(cast->speakers().back().second, QStringLiteral("b0s0-0"));
     EXPECT_GE(cast->stopAllCount, 2);
@@ -232,44 +232,44 @@ TEST_F(EngineFixture, LoweringTheRepeatCountBelowTheCounter)
     settings.AgentRepeat = 3;
     engine->StartReading();
     readUntil(2);
-    EXPECT_EQ(engine->repeatCounter, 2);
+    EXPECT_EQ(engine->repeatCounter(), 2);
     engine->N55Click(1);
     readUntil(5);
     const auto said = cast->speakers();
     EXPECT_EQ(said[2].second, QStringLiteral("b0s0-0"));
     EXPECT_EQ(said[3].second, QStringLiteral("b0s0-1"));
     EXPECT_EQ(said[4].second, QStringLiteral("b0s0-2"));
-    EXPECT_EQ(engine->repeatCounter, 2);
+    EXPECT_EQ(engine->repeatCounter(), 2);
 }
 
 TEST_F(EngineFixture, LateEventsOfTheListenerAndDictationChangeNothing)
 {
     engine->StartReading();
     readUntil(1);
-    ASSERT_TRUE(engine->speaking);
+    ASSERT_TRUE(engine->isSpeaking());
     engine->requestCompleted(B); // the listener
-    EXPECT_TRUE(engine->speaking);
+    EXPECT_TRUE(engine->isSpeaking());
     EXPECT_FALSE(engine->readTimer()->isActive());
 
-    engine->marks.dictation = true;
+    engine->setMark(OpenMark::Dictation, true);
     engine->requestCompleted(A);
-    EXPECT_TRUE(engine->speaking);
+    EXPECT_TRUE(engine->isSpeaking());
     EXPECT_FALSE(engine->readTimer()->isActive());
-    engine->marks.dictation = false;
+    engine->setMark(OpenMark::Dictation, false);
 }
 
 TEST_F(EngineFixture, StopAndStartItem)
 {
     engine->StartReading();
-    EXPECT_EQ(engine->playStopTag, 0);
+    EXPECT_EQ(engine->playStopTag(), 0);
     engine->PlayStopReadClick();
-    EXPECT_FALSE(engine->reading);
-    EXPECT_EQ(engine->playStopTag, 1);
+    EXPECT_FALSE(engine->isReading());
+    EXPECT_EQ(engine->playStopTag(), 1);
     const std::size_t said = cast->spoken.size();
     clock.advance(60000);
     EXPECT_EQ(cast->spoken.size(), said);
     engine->PlayStopReadClick();
     clock.advance(0);
     EXPECT_EQ(cast->spoken.size(), said + 1);
-    EXPECT_EQ(engine->playStopTag, 0);
+    EXPECT_EQ(engine->playStopTag(), 0);
 }

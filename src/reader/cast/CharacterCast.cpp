@@ -1,5 +1,7 @@
 #include "reader/cast/CharacterCast.h"
 
+#include "support/Log.h"
+
 #include "reader/cast/AnimationTables.h"
 #include "support/TextTable.h"
 #include "support/Trace.h"
@@ -165,15 +167,26 @@ void CharacterCast::choose(Speaker which, QAction* item)
 bool CharacterCast::LoadCharacter(Speaker which, bool animated, QString* error)
 {
     QString& file = fileName(which);
-    if (!QFileInfo(m_programDir + file).isFile()) {
-        file = defaultFile(which);
-        if (fileName(other(which)).compare(file, Qt::CaseInsensitive) == 0)
-            file = defaultFile(other(which));
-    }
+    // The role's default stands in for a chosen file that is missing, or the other role's
+    // default when the other character uses that one.
+    auto fallback = [&] {
+        const QString mine = defaultFile(which);
+        return fileName(other(which)).compare(mine, Qt::CaseInsensitive) == 0 ? defaultFile(other(which)) : mine;
+    };
+    if (!QFileInfo(m_programDir + file).isFile())
+        file = fallback();
     Role& r = role(which);
+    if (!r.control->Characters().Load(idOf(file), m_programDir + file, error)) {
+        // A damaged file is treated as a missing one.
+        const QString standIn = fallback();
+        if (file.compare(standIn, Qt::CaseInsensitive) == 0)
+            return false;
+        qCWarning(lcReader).noquote() << (error ? *error : file) << "- loading" << standIn << "instead";
+        file = standIn;
+        if (!r.control->Characters().Load(idOf(file), m_programDir + file, error))
+            return false;
+    }
     const QString id = idOf(file);
-    if (!r.control->Characters().Load(id, m_programDir + file, error))
-        return false;
     r.character = r.control->Characters().Character(id);
     ListAnimations(which);
     r.character->setLanguageID(kChineseLanguage);
@@ -281,15 +294,41 @@ void CharacterCast::PlayQuestionReaction()
     playRow(Speaker::A, Text::QuestionAnimations, rowOf(idOf(m_settings.AgentAName)));
 }
 
+CharacterCast::Places CharacterCast::places() const
+{
+    Places places;
+    for (Speaker which : {Speaker::A, Speaker::B})
+        if (const agent::AgentCharacter* c = character(which))
+            places[which == Speaker::A ? 0 : 1] = QPoint(c->Left(), c->Top());
+    return places;
+}
+
+void CharacterCast::restorePlaces(const Places& places)
+{
+    for (Speaker which : {Speaker::A, Speaker::B}) {
+        const std::optional<QPoint>& place = places[which == Speaker::A ? 0 : 1];
+        agent::AgentCharacter* c = character(which);
+        if (!c || !place)
+            continue;
+        c->setLeft(static_cast<qint16>(place->x()));
+        c->setTop(static_cast<qint16>(place->y()));
+    }
+}
+
+void CharacterCast::park(Speaker which)
+{
+    if (agent::AgentCharacter* c = character(which))
+        c->setLeft(kParkedLeft);
+}
+
 void CharacterCast::ShowCharacters()
 {
     agent::AgentCharacter* a = character(Speaker::A);
     agent::AgentCharacter* b = character(Speaker::B);
     if (!m_settings.AutoShowAgent) {
         SetVoiceMode(tx(Text::VoiceModeHide));
-        for (agent::AgentCharacter* c : {a, b})
-            if (c)
-                c->setLeft(kParkedLeft);
+        park(Speaker::A);
+        park(Speaker::B);
         return;
     }
     if (a && a->Left() == kParkedLeft)

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -82,6 +83,14 @@ public:
     void MakePitchTag();
     const QString& speedTag() const { return m_speedTag; }
     const QString& pitchTag() const { return m_pitchTag; }
+
+    // Where both characters stand (left, top; nothing for a role without a character), so a
+    // tool window can move them and put them back.
+    using Places = std::array<std::optional<QPoint>, 2>;
+    Places places() const;
+    void restorePlaces(const Places& places);
+    // Moves the character off the left screen edge: heard, not seen.
+    void park(Speaker which);
 
     // Stops everything both characters do; raises allRequestsStopped.
     void StopAllRequests();

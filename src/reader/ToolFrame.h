@@ -1,0 +1,77 @@
+#pragma once
+// The one way a tool window opens over the reader and closes again. A tool says how it stands
+// over the reader (ToolWindowStyle) and hands over its window; the frame runs the common steps
+// in order: before showing, the tip balloon closes, the word bar enters tool mode, the
+// application title and the caption are set, reading pauses with every request stopped, the
+// open mark is set, the characters' places are remembered and the tool moves them, the
+// translucency is applied; then the window is shown modally. After it closes, whatever
+// happened inside (an error included), the mirror steps run: the window is freed, the mark
+// cleared, requests stopped, tool mode left, the characters put back, reading resumed, and
+// last the tool's own after-steps. An error raised by the window reaches the error box.
+#include "reader/ReadingEngine.h"
+#include "reader/WordBarWindow.h"
+#include "reader/cast/CharacterCast.h"
+#include "support/TextIds.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace talvora {
+
+// How a tool window stands over the reader while it is open.
+struct ToolWindowStyle {
+    // Reading is paused while the window is open and starts again at once when it closes,
+    // whether or not the user had stopped it before.
+    bool pausesReading = false;
+    // With pausesReading: every character request is stopped again after closing.
+    bool stopRequestsAfterClosing = true;
+    // The word bar waits at the top edge and the program gets a taskbar button.
+    bool toolMode = false;
+    OpenMark mark = OpenMark::None;
+    // Application title and window caption while the window is open.
+    std::optional<Text> title;
+    std::optional<Text> caption;
+};
+
+// The tool's window and its own steps.
+struct ToolWindow {
+    std::function<std::unique_ptr<QDialog>()> create;
+    // Moves the characters for the window; their places are remembered before and restored
+    // after closing.
+    std::function<void(CharacterCast& cast, const QDialog& window)> placeCharacters;
+    // Runs last after closing, also when the window raised an error.
+    std::function<void()> afterClosing;
+};
+
+class ToolFrame {
+public:
+    ToolFrame(WordBarWindow& bar, ReadingEngine& engine, CharacterCast& cast, const Settings& settings,
+              bool windowEffects, std::function<void(const QString&)> showError);
+
+    // Opens the window, shows it modally and closes it. The dialog's result, or
+    // QDialog::Rejected when it raised an error.
+    int open(const ToolWindowStyle& style, const ToolWindow& window);
+    // A tool window is open now.
+    bool isOpen() const { return m_open > 0; }
+
+    // The main window's translucency, when it applies to every window.
+    static void applyTranslucency(QWidget& window, const Settings& settings, bool windowEffects);
+
+private:
+    void opening(const ToolWindowStyle& style, QDialog& dialog, const ToolWindow& window);
+    void closing(const ToolWindowStyle& style, const QString& name, const CharacterCast::Places& places,
+                 const ToolWindow& window);
+
+    WordBarWindow& m_bar;
+    ReadingEngine& m_engine;
+    CharacterCast& m_cast;
+    const Settings& m_settings;
+    bool m_windowEffects;
+    std::function<void(const QString&)> m_showError;
+    int m_open = 0;
+};
+
+} // namespace talvora
