@@ -284,9 +284,14 @@ TLxVP::~TLxVP()
 
 void TLxVP::fail(const QString& check) const
 {
+    failOn(m_fileName, check);
+}
+
+void TLxVP::failOn(const QString& packageFile, const QString& check) const
+{
     if (!EndsProcessOnDamage)
-        throw PackageError(fatalLine(m_fileName, check));
-    endProcess(m_fileName, check);
+        throw PackageError(fatalLine(packageFile, check));
+    endProcess(packageFile, check);
 }
 
 void TLxVP::requireOpen() const
@@ -341,7 +346,7 @@ bool TLxVP::OpenArchive(const QString& fileName)
             const quint32 recorded = m_trailer.crc;
             m_fileName.clear();
             m_trailer = Trailer{};
-            endProcess(name, QStringLiteral("the archive CRC does not match (%1 in the trailer, %2 computed)")
+            failOn(name, QStringLiteral("the archive CRC does not match (%1 in the trailer, %2 computed)")
                                  .arg(recorded, 8, 16, QLatin1Char('0'))
                                  .arg(crc, 8, 16, QLatin1Char('0')));
         }
@@ -350,7 +355,7 @@ bool TLxVP::OpenArchive(const QString& fileName)
     auto damaged = [&](const QString& check) {
         const QString name = m_fileName;
         CloseArchive();
-        endProcess(name, check);
+        failOn(name, check);
     };
 
     const qint64 rawLength = qint64(m_trailer.entryCount) * kRecordSize;

@@ -156,7 +156,10 @@ protected:
                                                            const QString& prefix = QStringLiteral("ZLB"));
 
 private:
+    // The one way out of a missing or damaged package: the end of the process, or a
+    // PackageError when EndsProcessOnDamage is off.
     [[noreturn]] void fail(const QString& check) const;
+    [[noreturn]] void failOn(const QString& packageFile, const QString& check) const;
     void requireOpen() const;
     int findEntry(const QByteArray& fullName) const;
     void extractEntryTo(int index, QIODevice& out, QIODevice* source = nullptr);

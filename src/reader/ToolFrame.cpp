@@ -4,6 +4,7 @@
 #include "support/Trace.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMenu>
 
 namespace talvora {
@@ -24,6 +25,18 @@ public:
 private:
     std::function<void()> m_steps;
 };
+
+// QDialog::exec() without its one weakness: an error raised inside leaves the dialog pointing
+// at the event loop that unwound, and freeing the dialog then crashes. This loop is ours.
+int showModal(QDialog& dialog)
+{
+    QEventLoop loop;
+    QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    loop.exec(QEventLoop::DialogExec);
+    return dialog.result();
+}
 
 } // namespace
 
@@ -64,7 +77,7 @@ int ToolFrame::open(const ToolWindowStyle& style, const ToolWindow& window)
             closing(style, name, places, window);
         });
         opening(style, *dialog, window);
-        result = dialog->exec();
+        result = showModal(*dialog);
     } catch (const std::exception& e) {
         m_showError(QString::fromLocal8Bit(e.what()));
         result = QDialog::Rejected;

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "audio/SpeechEngine.h"
+#include "support/Clock.h"
 #include "support/TLxJS.h"
 #include "support/TextTable.h"
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace talvora;
@@ -105,4 +107,98 @@ TEST_F(MainWindowFixture, RestoreDefaultsKeepsTheSceneAndStartTip)
     EXPECT_FALSE(form.settings().StartTip);
     EXPECT_EQ(form.catalogue().bigScene, 2);
     EXPECT_EQ(form.catalogue().smallScene, 1);
+}
+
+TEST_F(MainWindowFixture, ToolFrameRunsTheSameStepsAroundEveryWindowEvenWhenItFails)
+{
+    VirtualClock clock;
+    Clock::setInstance(&clock);
+    {
+        TForm1 form(programDir, false, shell(), audio::speechEngine());
+        form.show();
+        form.move(300, 400);
+        form.engine().PlayStopReadClick(); // the user stopped reading: a closing tool starts it again
+        ASSERT_FALSE(form.engine().isReading());
+        const CharacterCast::Places before = form.cast().places();
+
+        ToolWindowStyle style;
+        style.pausesReading = true;
+        style.toolMode = true;
+        style.mark = OpenMark::Dictation;
+        style.title = Text::AboutTitle;
+        struct Seen {
+            bool reading = true, marked = false, toolMode = false;
+            QString title;
+            int leftA = 0, leftB = 0;
+        } seen;
+        int afterSteps = 0;
+        auto window = [&](std::function<void(QDialog*)> whileOpen) {
+            return ToolWindow{[&, whileOpen] {
+                                  auto dialog = std::make_unique<QDialog>();
+                                  QTimer::singleShot(0, dialog.get(), [&, whileOpen, d = dialog.get()] {
+                                      const auto places = form.cast().places();
+                                      seen = {form.engine().isReading(), form.engine().marks().dictation,
+                                              form.settings().AutoHide, QApplication::applicationDisplayName(),
+                                              places[0]->x(), places[1]->x()};
+                                      whileOpen(d);
+                                  });
+                                  return dialog;
+                              },
+                              [](CharacterCast& cast, const QDialog&) {
+                                  cast.park(Speaker::A);
+                                  cast.park(Speaker::B);
+                              },
+                              [&] { ++afterSteps; }};
+        };
+        auto checkClosed = [&] {
+            EXPECT_FALSE(seen.reading);
+            EXPECT_TRUE(seen.marked);
+            EXPECT_TRUE(seen.toolMode);
+            EXPECT_EQ(seen.title, tx(Text::AboutTitle));
+            EXPECT_EQ(seen.leftA, CharacterCast::kParkedLeft);
+            EXPECT_EQ(seen.leftB, CharacterCast::kParkedLeft);
+            EXPECT_TRUE(form.engine().isReading());
+            EXPECT_FALSE(form.engine().marks().dictation);
+            EXPECT_FALSE(form.settings().AutoHide);
+            EXPECT_EQ(form.y(), 400);
+            EXPECT_EQ(form.cast().places(), before);
+            EXPECT_FALSE(form.toolFrame().isOpen());
+        };
+
+        EXPECT_EQ(form.toolFrame().open(style, window([](QDialog* d) { d->accept(); })), QDialog::Accepted);
+        checkClosed();
+        EXPECT_EQ(afterSteps, 1);
+        EXPECT_TRUE(errors.isEmpty());
+
+        form.engine().PlayStopReadClick();
+        seen = {};
+        EXPECT_EQ(form.toolFrame().open(style, window([](QDialog*) { throw std::runtime_error("the tool failed"); })),
+                  QDialog::Rejected);
+        checkClosed();
+        EXPECT_EQ(afterSteps, 2);
+        EXPECT_EQ(errors, QStringList{QStringLiteral("the tool failed")});
+    }
+    Clock::setInstance(nullptr);
+}
+
+TEST_F(MainWindowFixture, EveryEnabledMenuItemRunsAHandlerAndAboutOpensThroughTheFrame)
+{
+    TForm1 form(programDir, false, shell(), audio::speechEngine());
+    form.show();
+    // Only the commands whose windows are still to come are offered disabled.
+    const QStringList waiting = {"SystemSetting", "N3", "N48", "N56", "N13", "PaiHangMenu", "N8",
+                                 "MP31",          "N14", "N41", "T1",  "CustomSceneManager"};
+    for (const QAction* a : form.menu().menu()->findChildren<QAction*>())
+        if (MainMenu::commandOf(a))
+            EXPECT_EQ(a->isEnabled(), !waiting.contains(a->objectName())) << a->objectName().toStdString();
+    QTimer::singleShot(0, &form, [&form] {
+        auto* about = QApplication::activeModalWidget();
+        ASSERT_NE(about, nullptr);
+        EXPECT_EQ(about->objectName(), QStringLiteral("AboutBox"));
+        EXPECT_TRUE(form.engine().isReading()); // the About box does not pause the reading
+        about->close();
+    });
+    form.menu().item(QStringLiteral("AboutMenu"))->trigger();
+    EXPECT_FALSE(form.toolFrame().isOpen());
+    EXPECT_FALSE(form.openTool(Tool::Dictation)); // no window yet: refused, not crashed
 }

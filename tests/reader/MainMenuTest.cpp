@@ -93,3 +93,65 @@ TEST(MainMenu, SceneMenuAndSteps)
     EXPECT_FALSE(menu.item("BackScene")->isEnabled());
     EXPECT_TRUE(menu.item("NextScene")->isEnabled());
 }
+
+TEST(MainMenu, EveryItemRunsItsCommandWithItsTag)
+{
+    QWidget owner;
+    MainMenu menu(&owner);
+    using C = MenuCommand;
+    struct Case {
+        const char* item;
+        MenuCommand command;
+        int tag;
+    };
+    const Case cases[] = {
+        {"SystemSetting", C::SystemSetting, 1}, {"N3", C::SystemSetting, 0},  {"N48", C::SystemSetting, 1},
+        {"N56", C::SystemSetting, 1},          {"AutoSelectSceneMenu", C::AutoSelectScene, 0},
+        {"BackSentence", C::StepSentence, 1},  {"NextSentence", C::StepSentence, 2},
+        {"FirstSentence", C::StepSentence, 3}, {"LastSentence", C::StepSentence, 4},
+        {"BackScene", C::StepScene, 1},        {"NextScene", C::StepScene, 2},
+        {"FirstScene", C::StepScene, 3},       {"LastScene", C::StepScene, 4},
+        {"AutoShowBalloonMenu", C::AgentSwitch, 1}, {"AnimateAgentMenu", C::AgentSwitch, 2},
+        {"AutoShowAgentMenu", C::AgentSwitch, 3},   {"AgentAutoSaveWZMenu", C::AgentSwitch, 4},
+        {"N10", C::Speed, 0},  {"N18", C::Speed, 1},  {"N25", C::Speed, 2},  {"N27", C::Speed, 3},
+        {"N30", C::Speed, 4},  {"N31", C::Pitch, 0},  {"N34", C::Pitch, 1},  {"N35", C::Pitch, 2},
+        {"N42", C::Interval, 1}, {"N43", C::Interval, 2}, {"N44", C::Interval, 3}, {"N45", C::Interval, 4},
+        {"N46", C::Interval, 5}, {"N47", C::Interval, 6}, {"N50", C::Repeat, 1}, {"N51", C::Repeat, 2},
+        {"N52", C::Repeat, 3}, {"N53", C::Repeat, 4}, {"N54", C::Repeat, 5}, {"N55", C::Repeat, 6},
+        {"N57", C::VoiceA, 0}, {"N58", C::VoiceA, 1}, {"N59", C::VoiceB, 0}, {"N60", C::VoiceB, 1},
+        {"AutoHideMenuItem", C::AutoHide, 0},  {"AutoCenterMenuItem", C::AutoCenter, 0},
+        {"PlayStopRead", C::PlayStop, 0},      {"AutoShowCWordMenuItem", C::ShowChinese, 0},
+        {"AutoShowEWordMenuItem", C::ShowJapanese, 0}, {"N13", C::Dictation, 0}, {"PaiHangMenu", C::Ranking, 0},
+        {"N8", C::Repeater, 0}, {"MP31", C::Mp3Export, 0}, {"N14", C::FullText, 0}, {"N41", C::Grammar, 0},
+        {"T1", C::DailyTip, 0}, {"HelpMenu", C::Help, 0}, {"AboutMenu", C::About, 0},
+        {"N33", C::RestoreDefaults, 0}, {"ExitMenu", C::Exit, 0}, {"HideMenu", C::HideMenu, 0},
+        {"CustomSceneManager", C::CustomSceneManager, 0},
+    };
+    // Without a handler an item is offered disabled and does nothing.
+    EXPECT_FALSE(menu.item("AboutMenu")->isEnabled());
+    menu.item("PaiHangMenu")->setVisible(true); // shown once the ranking file exists
+
+    std::vector<std::pair<MenuCommand, int>> ran;
+    int starting = 0;
+    QObject::connect(&menu, &MainMenu::commandStarting, [&] { ++starting; });
+    for (const Case& c : cases)
+        menu.setHandler(c.command, [&ran, c](int tag, bool) { ran.emplace_back(c.command, tag); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        QAction* item = menu.item(QString::fromLatin1(c.item));
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isEnabled());
+        ran.clear();
+        item->trigger();
+        ASSERT_EQ(ran.size(), 1u);
+        EXPECT_EQ(ran.front(), std::make_pair(c.command, c.tag));
+    }
+    EXPECT_EQ(starting, static_cast<int>(std::size(cases)));
+
+    // Every item that runs something is in the table: a renamed or added item shows up here.
+    int commandItems = 0;
+    for (const QAction* a : menu.menu()->findChildren<QAction*>())
+        if (MainMenu::commandOf(a))
+            ++commandItems;
+    EXPECT_EQ(commandItems, static_cast<int>(std::size(cases)));
+}

@@ -147,3 +147,37 @@ TEST_F(WordBarFixture, ToolModeParksTheBarAtTheTopAndRestoresIt)
     EXPECT_EQ(bar->y(), 400);
     EXPECT_FALSE(settings.AutoHide);
 }
+
+TEST_F(WordBarFixture, TurningAutoHideOnBringsALowBarUpToTheEdgeAndLeavesAHighOneAlone)
+{
+    struct Case {
+        int top, expectedTop;
+    };
+    // A bar within the docking distance stays put; one further down comes up to it. Either
+    // way the bar then slides to the top edge and hides when the pointer is away.
+    for (const Case& c : {Case{5, 5}, Case{18, 18}, Case{400, 18}}) {
+        settings.AutoHide = false;
+        bar->setGeometry(300, c.top, 428, 55);
+        bar->AutoHideMenuItemClick(true);
+        EXPECT_EQ(bar->y(), c.expectedTop) << c.top;
+        EXPECT_TRUE(settings.AutoHide);
+        clock.advance(1200);
+        EXPECT_EQ(bar->y(), 2 - 55) << c.top;
+    }
+    bar->AutoHideMenuItemClick(false);
+    EXPECT_EQ(bar->y(), 0);
+    EXPECT_FALSE(settings.AutoHide);
+}
+
+TEST_F(WordBarFixture, ACutSentenceIsReadableInFullFromTheHint)
+{
+    settings.ShowFull = false;
+    bar->applyLabelSettings();
+    const QString wide = textOfWidth(1500);
+    bar->showSentence(wide, QStringLiteral("中"));
+    const QPoint overJapanese = bar->englishWord()->mapTo(bar.get(), QPoint(5, 5));
+    const QPoint overChinese = bar->chineseWord()->mapTo(bar.get(), QPoint(5, 5));
+    EXPECT_EQ(bar->hintAt(overJapanese), wide);
+    EXPECT_EQ(bar->hintAt(overChinese), QString()); // the translation fits: no hint
+    EXPECT_EQ(bar->hintAt(QPoint(-5, -5)), QString());
+}

@@ -128,6 +128,40 @@ TEST_F(CharacterCastTest, AMissingFileFallsBackToTheRolesDefaultOrTheOtherOne)
     }
 }
 
+TEST_F(CharacterCastTest, ADamagedFileIsTreatedAsAMissingOne)
+{
+    // One changed byte in the middle of a character file: its checksum no longer matches.
+    auto damage = [this](const QString& name) {
+        QFile file(programDir + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const qint64 middle = file.size() / 2;
+        file.seek(middle);
+        const char byte = file.read(1).at(0);
+        file.seek(middle);
+        file.write(QByteArray(1, static_cast<char>(byte ^ 0x5a)));
+    };
+    ASSERT_TRUE(QFile::copy(programDir + QStringLiteral("Max.lxc"), programDir + QStringLiteral("Broken.lxc")));
+    damage(QStringLiteral("Broken.lxc"));
+    settings.AgentBName = QStringLiteral("Leo.lxc");
+    load(Speaker::A, QStringLiteral("Broken.lxc"));
+    EXPECT_EQ(settings.AgentAName, QStringLiteral("Cami.lxc"));
+    EXPECT_EQ(cast.character(Speaker::A)->Name(), QStringLiteral("Cami"));
+    cast.UnloadCharacter(Speaker::A);
+
+    // A damaged default has nothing to fall back on: the error names the file.
+    const QString defaultA = programDir + QStringLiteral("Cami.lxc");
+    const QString saved = programDir + QStringLiteral("Cami.saved");
+    ASSERT_TRUE(QFile::copy(defaultA, saved));
+    damage(QStringLiteral("Cami.lxc"));
+    settings.AgentAName = QStringLiteral("Broken.lxc");
+    QString error;
+    EXPECT_FALSE(cast.LoadCharacter(Speaker::A, false, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Cami.lxc"))) << error.toStdString();
+    QFile::remove(defaultA);
+    QFile::rename(saved, defaultA);
+    QFile::remove(programDir + QStringLiteral("Broken.lxc"));
+}
+
 TEST_F(CharacterCastTest, LoadingSetsLanguageVoiceAndNoPopupMenu)
 {
     settings.AgentAFY = 1;
