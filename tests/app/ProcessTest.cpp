@@ -72,3 +72,74 @@ TEST(Process, SecondStartEndsAtOnceAndAKilledRunSavesNothing)
     third.kill();
     third.waitForFinished(10000);
 }
+
+TEST(Process, CommandLineAnswersAndRefusesUnknownTools)
+{
+    QTemporaryDir runtime;
+    struct Case {
+        QStringList arguments;
+        int status;
+        const char* out;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"--version"}, 0, "talvora " TALVORA_VERSION, ""},
+        {{"--help"}, 0, "--open", ""},
+        {{"--open", "juggling"}, 2, "", "juggling"},
+        {{"--frobnicate"}, 2, "", "--open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        QProcess p;
+        p.setProcessEnvironment(environmentWith(runtime.path()));
+        p.start(QStringLiteral(TALVORA_DIST "/talvora"), c.arguments);
+        ASSERT_TRUE(p.waitForFinished(20000));
+        EXPECT_EQ(p.exitCode(), c.status);
+        EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardOutput()).contains(QString::fromUtf8(c.out)));
+        EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardError()).contains(QString::fromUtf8(c.err)));
+    }
+}
+
+TEST(Process, OpenRequestReachesTheRunningCopyAndSigtermEndsItNormally)
+{
+    QTemporaryDir folder;
+    QTemporaryDir runtime;
+    ASSERT_TRUE(makeProgramFolder(folder.path()));
+    const QString settings = folder.filePath(tx(Text::SettingsFileName));
+    QFile::remove(settings);
+    const QString trace = folder.filePath(QStringLiteral("trace.txt"));
+    QProcessEnvironment env = environmentWith(runtime.path());
+    env.insert(QStringLiteral("TALVORA_TRACE"), trace);
+    const QString program = folder.filePath(QStringLiteral("talvora"));
+    auto traced = [&trace](const QString& line) {
+        for (int i = 0; i < 500; ++i) {
+            QFile f(trace);
+            if (f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).contains(line))
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
+    };
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(program, {});
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(traced(QStringLiteral("\tA\tspeak\t"))); // start-up is done: the first sentence is on its way
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(program, {QStringLiteral("--open"), QStringLiteral("about")});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardError().isEmpty());
+    EXPECT_TRUE(traced(QStringLiteral("\twindow\topen\tAboutBox")));
+
+    // A logout while the About box is open: it closes, the settings are written, status 0.
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_TRUE(traced(QStringLiteral("\twindow\tclose\tAboutBox")));
+    EXPECT_TRUE(QFile::exists(settings));
+}
