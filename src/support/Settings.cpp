@@ -3,6 +3,10 @@
 #include "support/IniFile.h"
 #include "support/TextTable.h"
 
+#include <algorithm>
+#include <type_traits>
+#include <variant>
+
 namespace talvora {
 
 namespace settingskeys {
@@ -20,13 +24,6 @@ QColor defaultColor(Text id)
     return c;
 }
 
-// Reads int `key`; a value outside lo..hi gives the default.
-int readRanged(const IniFile& ini, const QString& section, const QString& key, int def, int lo, int hi)
-{
-    const int v = ini.readInt(section, key, def);
-    return v < lo || v > hi ? def : v;
-}
-
 } // namespace
 
 Settings Settings::defaults()
@@ -41,185 +38,176 @@ Settings Settings::defaults()
     return s;
 }
 
+namespace {
+
+// How a key is read, written and restored.
+enum KeyFlag : unsigned {
+    Restored = 1,   // "恢复默认设置" sets it back to its default
+    Shared = 2,     // in the shared section, not the program's own
+    Effects = 4,    // read and written only where window effects are supported
+    ReadOnly = 8,   // read, but written by the exit sequence rather than with the others
+    AtLeastZero = 16, // a negative value becomes 0
+};
+
+using Field = std::variant<bool Settings::*, int Settings::*, QString Settings::*, QColor Settings::*>;
+
+// One key of the settings file: its name, the field that holds it (whose initial value in
+// Settings::defaults() is the default) and its load rule. An int with a range takes its
+// default when the file's value lies outside lo..hi.
+struct Key {
+    const char* name;
+    Field field;
+    unsigned flags = 0;
+    int lo = 0;
+    int hi = 0;
+};
+
+// Every key, in the order the file is written.
+const Key kKeys[] = {
+    {"NFaceIndex", &Settings::NFaceIndex, Restored, 1, 19},
+    {"FirstRun", &Settings::FirstRun},
+    {"RandomFace", &Settings::RandomFace, Restored},
+    {"IsCustomScene", &Settings::IsCustomScene},
+    {"CSSmallScene", &Settings::CSSmallScene, AtLeastZero},
+    {"RepeatPlay", &Settings::RepeatPlay, Restored},
+    {"RandomPlay", &Settings::RandomPlay, Restored},
+    {"SinglePlay", &Settings::SinglePlay, Restored},
+    {"AutoPlayMusic", &Settings::AutoPlayMusic, Restored},
+    {"MusicIndex", &Settings::MusicIndex},
+    {"AutoSelectScene", &Settings::AutoSelectScene, Restored},
+    {"BigScene", &Settings::BigScene},
+    {"SmallScene", &Settings::SmallScene},
+    {"AgentAFY", &Settings::AgentAFY, Restored, 0, 1},
+    {"AgentBFY", &Settings::AgentBFY, Restored, 0, 1},
+    {"AgentSuDu", &Settings::AgentSuDu, Restored, 0, 4},
+    {"AgentYinDiao", &Settings::AgentYinDiao, Restored, 0, 2},
+    {"AgentRepeat", &Settings::AgentRepeat, Restored, 1, 10},
+    {"AgentInterval", &Settings::AgentInterval, Restored, 1000, 10000},
+    {"AutoShowAgent", &Settings::AutoShowAgent, Restored},
+    {"AnimateAgent", &Settings::AnimateAgent, Restored},
+    {"AgentAutoSaveWZ", &Settings::AgentAutoSaveWZ, Restored},
+    {"AgentAName", &Settings::AgentAName, Restored},
+    {"AgentBName", &Settings::AgentBName, Restored},
+    {"AgentALeft", &Settings::AgentALeft},
+    {"AgentATop", &Settings::AgentATop},
+    {"AgentBLeft", &Settings::AgentBLeft},
+    {"AgentBTop", &Settings::AgentBTop},
+    {"AutoShowCWord", &Settings::AutoShowCWord, Restored},
+    {"AutoShowEWord", &Settings::AutoShowEWord, Restored},
+    {"AutoCenter", &Settings::AutoCenter, Restored},
+    {"AutoHide", &Settings::AutoHide, Restored},
+    {"StartTip", &Settings::StartTip},
+    {"AutoSave", &Settings::AutoSave, Restored},
+    {"LoadCurIndex", &Settings::LoadCurIndex},
+    {"AutoCiXing", &Settings::AutoCiXing, Restored},
+    {"ShowFull", &Settings::ShowFull, Restored},
+    {"AutoShowBalloon", &Settings::AutoShowBalloon, Restored},
+    {"EFontName", &Settings::EFontName, Restored},
+    {"EFontColor", &Settings::EFontColor, Restored},
+    {"EFontSize", &Settings::EFontSize, Restored, 9, 16},
+    {"CFontName", &Settings::CFontName, Restored},
+    {"CFontColor", &Settings::CFontColor, Restored},
+    {"CFontSize", &Settings::CFontSize, Restored, 9, 16},
+    {"AGZFace", &Settings::AGZFace, Restored | Shared},
+    {"MainWindowTM", &Settings::MainWindowTM, Restored | Effects},
+    {"MainWindowTMV", &Settings::MainWindowTMV, Restored | Effects, 128, 255},
+    {"MenuTM", &Settings::MenuTM, Restored | Effects},
+    {"MenuTMV", &Settings::MenuTMV, Restored | Effects, 128, 255},
+    {"HintTM", &Settings::HintTM, Restored | Effects},
+    {"HintTMV", &Settings::HintTMV, Restored | Effects, 128, 255},
+    {"MessageWindowTM", &Settings::MessageWindowTM, Restored | Effects},
+    {"MessageWindowTMV", &Settings::MessageWindowTMV, Restored | Effects, 128, 255},
+    {"ShowQMRMBTip", &Settings::ShowQMRMBTip, ReadOnly},
+};
+
+QString sectionOf(const Key& k)
+{
+    return k.flags & Shared ? settingskeys::sharedSection() : settingskeys::mainSection();
+}
+
+void readKey(const Key& k, const IniFile& ini, Settings& s)
+{
+    const QString section = sectionOf(k);
+    const QString name = QString::fromLatin1(k.name);
+    std::visit(
+        [&](auto member) {
+            using T = std::remove_reference_t<decltype(s.*member)>;
+            T& value = s.*member;
+            if constexpr (std::is_same_v<T, bool>) {
+                value = ini.readBool(section, name, value);
+            } else if constexpr (std::is_same_v<T, int>) {
+                const int v = ini.readInt(section, name, value);
+                if (k.flags & AtLeastZero)
+                    value = std::max(0, v);
+                else if (k.lo == k.hi || (v >= k.lo && v <= k.hi))
+                    value = v;
+            } else if constexpr (std::is_same_v<T, QString>) {
+                value = ini.readString(section, name, value);
+            } else {
+                value = ini.readColor(section, name, value);
+            }
+        },
+        k.field);
+}
+
+void writeKey(const Key& k, IniFile& ini, const Settings& s)
+{
+    const QString section = sectionOf(k);
+    const QString name = QString::fromLatin1(k.name);
+    std::visit(
+        [&](auto member) {
+            const auto& value = s.*member;
+            using T = std::remove_cvref_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, bool>)
+                ini.writeBool(section, name, value);
+            else if constexpr (std::is_same_v<T, int>)
+                ini.writeInt(section, name, value);
+            else if constexpr (std::is_same_v<T, QString>)
+                ini.writeString(section, name, value);
+            else
+                ini.writeColor(section, name, value);
+        },
+        k.field);
+}
+
+} // namespace
+
 void Settings::restoreDefaults()
 {
     const Settings d = defaults();
-    NFaceIndex = d.NFaceIndex;
-    RandomFace = d.RandomFace;
-    AutoSelectScene = d.AutoSelectScene;
-    AgentAFY = d.AgentAFY;
-    AgentBFY = d.AgentBFY;
-    AgentSuDu = d.AgentSuDu;
-    AgentYinDiao = d.AgentYinDiao;
-    AgentRepeat = d.AgentRepeat;
-    AgentAName = d.AgentAName;
-    AgentBName = d.AgentBName;
-    AgentInterval = d.AgentInterval;
-    AnimateAgent = AutoShowCWord = AutoShowEWord = AutoCenter = true;
-    AutoHide = AutoSave = false;
-    ShowFull = AutoCiXing = AutoShowBalloon = AutoShowAgent = true;
-    AgentAutoSaveWZ = false;
-    RepeatPlay = true;
-    RandomPlay = SinglePlay = AutoPlayMusic = false;
-    EFontName = d.EFontName;
-    EFontColor = d.EFontColor;
-    EFontSize = d.EFontSize;
-    CFontName = d.CFontName;
-    CFontColor = d.CFontColor;
-    CFontSize = d.CFontSize;
-    AGZFace = false;
-    MainWindowTM = MenuTM = HintTM = MessageWindowTM = false;
-    MainWindowTMV = MenuTMV = HintTMV = MessageWindowTMV = d.MainWindowTMV;
+    for (const Key& k : kKeys)
+        if (k.flags & Restored)
+            std::visit([&](auto member) { this->*member = d.*member; }, k.field);
 }
 
 Settings Settings::read(const IniFile& ini, bool windowEffects, const std::function<int()>& randomSkin)
 {
     Settings s = defaults();
+    for (const Key& k : kKeys)
+        if (windowEffects || !(k.flags & Effects))
+            readKey(k, ini, s);
+    // The keys named by the text table.
     const QString t = settingskeys::mainSection();
-    auto b = [&](const char* key, bool def) { return ini.readBool(t, QString::fromLatin1(key), def); };
-    auto i = [&](const char* key, int def) { return ini.readInt(t, QString::fromLatin1(key), def); };
-    auto r = [&](const char* key, int def, int lo, int hi) {
-        return readRanged(ini, t, QString::fromLatin1(key), def, lo, hi);
-    };
-
     s.FirstExitDone = ini.readBool(t, settingskeys::firstExitKey(), false);
-    s.ShowQMRMBTip = b("ShowQMRMBTip", true);
-    s.IsCustomScene = b("IsCustomScene", false);
-    s.CSSmallScene = std::max(0, i("CSSmallScene", 0));
-    s.NFaceIndex = r("NFaceIndex", 4, 1, 19);
-    s.FirstRun = b("FirstRun", true);
-    s.RandomFace = b("RandomFace", false);
+    s.ContentPassword = ini.readString(t, tx(Text::ContentPasswordKey), QString());
+
+    // Rules across keys.
     if (s.RandomFace)
         s.NFaceIndex = randomSkin();
-
-    s.RepeatPlay = b("RepeatPlay", true);
-    s.RandomPlay = b("RandomPlay", false);
-    s.SinglePlay = b("SinglePlay", false);
     if (s.RandomPlay && s.SinglePlay)
         s.RandomPlay = s.SinglePlay = false;
-    s.AutoPlayMusic = b("AutoPlayMusic", false);
-    s.MusicIndex = i("MusicIndex", 0);
-    s.AutoSelectScene = b("AutoSelectScene", false);
-    s.BigScene = i("BigScene", 0);
-    s.SmallScene = i("SmallScene", 0);
-
-    s.AgentAFY = r("AgentAFY", 1, 0, 1);
-    s.AgentBFY = r("AgentBFY", 0, 0, 1);
-    s.AgentSuDu = r("AgentSuDu", 2, 0, 4);
-    s.AgentYinDiao = r("AgentYinDiao", 1, 0, 2);
-    s.AgentRepeat = r("AgentRepeat", 1, 1, 10);
-    s.AgentInterval = r("AgentInterval", 3000, 1000, 10000);
-    s.AutoShowAgent = b("AutoShowAgent", true);
-    s.AnimateAgent = b("AnimateAgent", true);
-    s.AgentAutoSaveWZ = b("AgentAutoSaveWZ", false);
-
-    s.AgentAName = ini.readString(t, QStringLiteral("AgentAName"), s.AgentAName);
-    s.AgentBName = ini.readString(t, QStringLiteral("AgentBName"), s.AgentBName);
     if (s.AgentAName.isEmpty() || s.AgentAName == s.AgentBName)
         s.AgentAName = tx(Text::DefaultCharacterAFile);
     if (s.AgentBName.isEmpty() || s.AgentBName == s.AgentAName)
         s.AgentBName = tx(Text::DefaultCharacterBFile);
-
-    s.AgentALeft = i("AgentALeft", 42);
-    s.AgentATop = i("AgentATop", 398);
-    s.AgentBLeft = i("AgentBLeft", 599);
-    s.AgentBTop = i("AgentBTop", 414);
-    s.AutoShowCWord = b("AutoShowCWord", true);
-    s.AutoShowEWord = b("AutoShowEWord", true);
-    s.AutoCenter = b("AutoCenter", true);
-    s.AutoHide = b("AutoHide", false);
-    s.StartTip = b("StartTip", true);
-    s.AutoSave = b("AutoSave", false);
-    s.LoadCurIndex = i("LoadCurIndex", 0);
-    s.AutoCiXing = b("AutoCiXing", true);
-    s.ShowFull = b("ShowFull", true);
-    s.AutoShowBalloon = b("AutoShowBalloon", true);
-    s.EFontName = ini.readString(t, QStringLiteral("EFontName"), s.EFontName);
-    s.EFontColor = ini.readColor(t, QStringLiteral("EFontColor"), s.EFontColor);
-    s.EFontSize = r("EFontSize", 11, 9, 16);
-    s.CFontName = ini.readString(t, QStringLiteral("CFontName"), s.CFontName);
-    s.CFontColor = ini.readColor(t, QStringLiteral("CFontColor"), s.CFontColor);
-    s.CFontSize = r("CFontSize", 11, 9, 16);
-
-    s.AGZFace = ini.readBool(settingskeys::sharedSection(), QStringLiteral("AGZFace"), false);
-    if (windowEffects) {
-        s.MainWindowTM = b("MainWindowTM", false);
-        s.MainWindowTMV = r("MainWindowTMV", 166, 128, 255);
-        s.MenuTM = b("MenuTM", false);
-        s.MenuTMV = r("MenuTMV", 166, 128, 255);
-        s.HintTM = b("HintTM", false);
-        s.HintTMV = r("HintTMV", 166, 128, 255);
-        s.MessageWindowTM = b("MessageWindowTM", false);
-        s.MessageWindowTMV = r("MessageWindowTMV", 166, 128, 255);
-    }
-    s.ContentPassword = ini.readString(t, tx(Text::ContentPasswordKey), QString());
     return s;
 }
 
 void Settings::write(IniFile& ini, bool windowEffects) const
 {
-    const QString t = settingskeys::mainSection();
-    auto b = [&](const char* key, bool v) { ini.writeBool(t, QString::fromLatin1(key), v); };
-    auto i = [&](const char* key, int v) { ini.writeInt(t, QString::fromLatin1(key), v); };
-    auto s = [&](const char* key, const QString& v) { ini.writeString(t, QString::fromLatin1(key), v); };
-    auto c = [&](const char* key, const QColor& v) { ini.writeColor(t, QString::fromLatin1(key), v); };
-
-    i("NFaceIndex", NFaceIndex);
-    b("FirstRun", FirstRun);
-    b("RandomFace", RandomFace);
-    b("IsCustomScene", IsCustomScene);
-    i("CSSmallScene", CSSmallScene);
-    b("RepeatPlay", RepeatPlay);
-    b("RandomPlay", RandomPlay);
-    b("SinglePlay", SinglePlay);
-    b("AutoPlayMusic", AutoPlayMusic);
-    i("MusicIndex", MusicIndex);
-    b("AutoSelectScene", AutoSelectScene);
-    i("BigScene", BigScene);
-    i("SmallScene", SmallScene);
-    i("AgentAFY", AgentAFY);
-    i("AgentBFY", AgentBFY);
-    i("AgentSuDu", AgentSuDu);
-    i("AgentYinDiao", AgentYinDiao);
-    i("AgentRepeat", AgentRepeat);
-    i("AgentInterval", AgentInterval);
-    b("AutoShowAgent", AutoShowAgent);
-    b("AnimateAgent", AnimateAgent);
-    b("AgentAutoSaveWZ", AgentAutoSaveWZ);
-    s("AgentAName", AgentAName);
-    s("AgentBName", AgentBName);
-    i("AgentALeft", AgentALeft);
-    i("AgentATop", AgentATop);
-    i("AgentBLeft", AgentBLeft);
-    i("AgentBTop", AgentBTop);
-    b("AutoShowCWord", AutoShowCWord);
-    b("AutoShowEWord", AutoShowEWord);
-    b("AutoCenter", AutoCenter);
-    b("AutoHide", AutoHide);
-    b("StartTip", StartTip);
-    b("AutoSave", AutoSave);
-    i("LoadCurIndex", LoadCurIndex);
-    b("AutoCiXing", AutoCiXing);
-    b("ShowFull", ShowFull);
-    b("AutoShowBalloon", AutoShowBalloon);
-    s("EFontName", EFontName);
-    c("EFontColor", EFontColor);
-    i("EFontSize", EFontSize);
-    s("CFontName", CFontName);
-    c("CFontColor", CFontColor);
-    i("CFontSize", CFontSize);
-
-    ini.writeBool(settingskeys::sharedSection(), QStringLiteral("AGZFace"), AGZFace);
-    if (windowEffects) {
-        b("MainWindowTM", MainWindowTM);
-        i("MainWindowTMV", MainWindowTMV);
-        b("MenuTM", MenuTM);
-        i("MenuTMV", MenuTMV);
-        b("HintTM", HintTM);
-        i("HintTMV", HintTMV);
-        b("MessageWindowTM", MessageWindowTM);
-        i("MessageWindowTMV", MessageWindowTMV);
-    }
+    for (const Key& k : kKeys)
+        if (!(k.flags & ReadOnly) && (windowEffects || !(k.flags & Effects)))
+            writeKey(k, ini, *this);
 }
 
 } // namespace talvora
