@@ -224,6 +224,9 @@ void TForm1::loadPlaylist()
     } else if (QFileInfo(names).isFile() && QFileInfo(paths).isFile()) {
         (void)m_musicList.loadFromFile(names);
         (void)m_musicPath.loadFromFile(paths);
+        if (m_musicList.Lines.size() != m_musicPath.Lines.size())
+            qCWarning(lcApp).noquote() << "the playlist files disagree:" << m_musicList.Lines.size() << "names,"
+                                       << m_musicPath.Lines.size() << "paths";
     }
     if (m_musicList.Lines.isEmpty()) {
         LoadDefaultPlaylist();
