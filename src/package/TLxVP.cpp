@@ -804,9 +804,10 @@ bool TLxVP::ReplaceStream(const QString& name, QIODevice& stream, bool encrypt)
     });
 }
 
-void TLxVP::DeleteEntries(QStringList& names)
+bool TLxVP::DeleteEntries(QStringList& names)
 {
     requireOpen();
+    LastError.clear();
     for (qsizetype i = 0; i < m_directory.size();) {
         const QByteArray full = m_directory[i].fullNameBytes();
         bool matched = false;
@@ -824,7 +825,7 @@ void TLxVP::DeleteEntries(QStringList& names)
     if (m_newArchive) {
         // No file yet, hence no entries: nothing to rewrite.
         idle();
-        return;
+        return true;
     }
 
     const QString packageName = m_fileName;
@@ -854,19 +855,17 @@ void TLxVP::DeleteEntries(QStringList& names)
     }
     old.close();
 
-    std::exception_ptr error;
     try {
         writeDirectory(target, m_directory);
         commitNewPackage(*out);
-    } catch (const std::exception&) {
-        error = std::current_exception();
+    } catch (const std::exception& e) {
+        LastError = QString::fromStdString(e.what());
     }
     out.reset();
     CloseArchive();
     OpenArchive(packageName);
     idle();
-    if (error)
-        std::rethrow_exception(error);
+    return LastError.isEmpty();
 }
 
 void TLxVP::encodeEntry(QIODevice& source, QIODevice& target, Record& r, bool encrypt, Operation kind)

@@ -137,12 +137,13 @@ public:
     bool ReplaceStream(const QString& name, QIODevice& stream, bool encrypt);
     // Removes every entry whose full name is a line of `names` (a drive prefix of a line is
     // ignored) and removes the matched lines; the package is rewritten even when nothing
-    // matched. Ends the process when no package is open or the entries cannot be copied; a
-    // failure to write the new directory or to move the file into place throws PackageError
-    // after the package has been reopened.
-    void DeleteEntries(QStringList& names);
+    // matched. Ends the process when no package is open or the entries cannot be copied. False,
+    // with LastError set and the old package reopened, when the new directory cannot be
+    // written or the file cannot be moved into place.
+    [[nodiscard]] bool DeleteEntries(QStringList& names);
 
-    // Why the last AddStream, ReplaceStream or WriteNewArchive returned false.
+    // Why the last AddStream, ReplaceStream, WriteNewArchive or DeleteEntries returned false:
+    // the one way the writer reports a failure the caller can act on.
     QString LastError;
 
     // The trailer of the open package.

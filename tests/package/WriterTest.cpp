@@ -161,7 +161,7 @@ TEST_F(Writer, DeleteWithAMissingName)
     TLxVP vp;
     writeThree(vp);
     QStringList names{QStringLiteral("nothing"), QStringLiteral("TWO")};
-    vp.DeleteEntries(names);
+    ASSERT_TRUE(vp.DeleteEntries(names));
     EXPECT_EQ(names, QStringList{QStringLiteral("nothing")});
     ASSERT_EQ(vp.EntryCount(), 2);
     EXPECT_EQ(vp.IndexOfEntry(QStringLiteral("two")), -1);
@@ -169,7 +169,7 @@ TEST_F(Writer, DeleteWithAMissingName)
     EXPECT_EQ(extractBytes(vp, QStringLiteral("three")), repetitiveText(100000));
     // A drive prefix of a line is ignored.
     names = {QStringLiteral("C:one")};
-    vp.DeleteEntries(names);
+    ASSERT_TRUE(vp.DeleteEntries(names));
     EXPECT_TRUE(names.isEmpty());
     EXPECT_EQ(vp.EntryCount(), 1);
     EXPECT_EQ(vp.entry(0).dataOffset, 0);
@@ -181,7 +181,7 @@ TEST_F(Writer, DeletingTheLastEntryLeavesAValidEmptyPackage)
     vp.CreateArchive(file());
     addBytes(vp, QStringLiteral("only"), "data");
     QStringList names{QStringLiteral("only")};
-    vp.DeleteEntries(names);
+    ASSERT_TRUE(vp.DeleteEntries(names));
     EXPECT_EQ(vp.EntryCount(), 0);
     TLxVP again;
     ASSERT_TRUE(again.OpenArchive(file()));
@@ -197,7 +197,7 @@ TEST_F(Writer, DeleteRewritesEvenWhenNothingMatched)
     struct stat before {};
     ::stat(QFile::encodeName(file()).constData(), &before);
     QStringList names{QStringLiteral("nothing")};
-    vp.DeleteEntries(names);
+    ASSERT_TRUE(vp.DeleteEntries(names));
     struct stat after {};
     ::stat(QFile::encodeName(file()).constData(), &after);
     EXPECT_NE(before.st_ino, after.st_ino); // a new file took the old one's place
@@ -217,7 +217,7 @@ TEST_F(Writer, AddingAnExistingNameOrReplacingAMissingOneEndsTheProcess)
     EXPECT_FATAL(closed.AddStream(QStringLiteral("x"), b, false), "no package is open");
     EXPECT_FATAL(closed.ReplaceStream(QStringLiteral("x"), b, false), "no package is open");
     QStringList names;
-    EXPECT_FATAL(closed.DeleteEntries(names), "no package is open");
+    EXPECT_FATAL((void)closed.DeleteEntries(names), "no package is open");
 }
 
 TEST_F(Writer, CreateOverAnExistingFileEndsTheProcess)
@@ -239,7 +239,7 @@ TEST_F(Writer, NewArchiveWithoutEntries)
     EXPECT_EQ(vp.EntryCount(), 0);
     EXPECT_EQ(vp.ArchiveOffset(0), 0);
     QStringList names{QStringLiteral("x")};
-    vp.DeleteEntries(names); // nothing to do, no file yet
+    ASSERT_TRUE(vp.DeleteEntries(names)); // nothing to do, no file yet
     EXPECT_FALSE(QFile::exists(file()));
     EXPECT_TRUE(vp.WriteNewArchive());
     TLxVP again;
@@ -422,7 +422,7 @@ TEST_F(Writer, EditingAPackageWithBytesInFront)
     addBytes(vp, QStringLiteral("four"), repetitiveText(999));
     ASSERT_TRUE(replaceBytes(vp, QStringLiteral("one"), noise(10)));
     QStringList names{QStringLiteral("two")};
-    vp.DeleteEntries(names);
+    ASSERT_TRUE(vp.DeleteEntries(names));
     EXPECT_EQ(readFile(file()).left(321), prefix);
     TLxVP again;
     again.OpenArchive(file());

@@ -228,7 +228,10 @@ int run(const QStringList& args, const QCommandLineParser& parser)
     if (args.size() < 3)
         return usage();
     QStringList names = args.mid(2);
-    vp.DeleteEntries(names);
+    if (!vp.DeleteEntries(names)) {
+        say(QStringLiteral("%1: the package was not changed: %2").arg(pkg, vp.LastError));
+        return kFailed;
+    }
     for (const QString& missing : names)
         say(QStringLiteral("%1: there is no entry named \"%2\"").arg(pkg, missing));
     return names.isEmpty() ? 0 : kFailed;
