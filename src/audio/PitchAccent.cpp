@@ -1,0 +1,141 @@
+#include "audio/PitchAccent.h"
+
+#include "support/TextTable.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace talvora::audio {
+
+namespace {
+
+bool is(const QString& value, Text id) { return value == tx(id); }
+
+// Whether `w` belongs to the accent phrase of `prev` (both spoken).
+bool joins(const AccentWord& prev, const AccentWord& w)
+{
+    if (is(w.partOfSpeech, Text::PosParticle) || is(w.partOfSpeech, Text::PosAuxiliary))
+        return true;
+    if (is(prev.partOfSpeech, Text::PosPrefix))
+        return true;
+    if (is(w.subclass, Text::PosNumeral))
+        return false;
+    const bool dependent = is(w.subclass, Text::PosDependent) || is(w.subclass, Text::PosSuffix);
+    if (is(w.partOfSpeech, Text::PosNoun))
+        return is(w.subclass, Text::PosSuffix) || (is(prev.partOfSpeech, Text::PosNoun) && !dependent);
+    if (is(w.partOfSpeech, Text::PosVerb))
+        return dependent || is(prev.subclass, Text::PosSuruNoun);
+    if (is(w.partOfSpeech, Text::PosAdjective))
+        return dependent;
+    return false;
+}
+
+// The rule that applies after a word of `prevPos` in a phrase that starts with a word of
+// `headPos` (the word before decides, else the phrase's first): "C3", "F2@1", or empty.
+QString pickRule(const QString& rules, const QString& prevPos, const QString& headPos)
+{
+    QString fallback;
+    QString byHead;
+    for (const QString& r : rules.split(u'/')) {
+        const qsizetype pct = r.indexOf(u'%');
+        if (pct < 0)
+            fallback = r;
+        else if (r.left(pct) == prevPos)
+            return r.mid(pct + 1);
+        else if (r.left(pct) == headPos && byHead.isEmpty())
+            byHead = r.mid(pct + 1);
+    }
+    return byHead.isEmpty() ? fallback : byHead;
+}
+
+// The phrase's nucleus after `w` joins it; `before` is the phrase's morae before `w`.
+int combine(int nucleus, int before, const AccentWord& w, const QString& rule, const AccentWord& prev)
+{
+    if (is(prev.partOfSpeech, Text::PosPrefix))
+        return w.accent == 0 ? 0 : before + w.accent;
+    if (rule.size() < 2)
+        return nucleus;
+    const int add = rule.contains(u'@') ? rule.section(u'@', 1).toInt() : 0;
+    const char16_t kind = rule.at(0).unicode();
+    const char16_t n = rule.at(1).unicode();
+    if (kind == u'C') {
+        switch (n) {
+        case u'1': return before + w.accent;
+        case u'2': return before + 1;
+        case u'3': return before;
+        case u'4': return 0;
+        default: return nucleus;
+        }
+    }
+    if (kind == u'F') {
+        switch (n) {
+        case u'2': return nucleus == 0 ? before + add : nucleus;
+        case u'3': return nucleus != 0 ? before + add : nucleus;
+        case u'4': return before + add;
+        case u'5': return 0;
+        default: return nucleus;
+        }
+    }
+    return nucleus;
+}
+
+} // namespace
+
+int countMorae(QStringView kana)
+{
+    int n = 0;
+    for (QChar c : kana)
+        if (!QStringView(u"ァィゥェォャュョヮ").contains(c))
+            ++n;
+    return n;
+}
+
+QString markNucleus(const QString& kana, int nucleus)
+{
+    if (nucleus <= 0)
+        return kana;
+    int morae = 0;
+    for (qsizetype i = 0; i < kana.size(); ++i) {
+        const bool small = QStringView(u"ァィゥェォャュョヮ").contains(kana.at(i));
+        if (!small)
+            ++morae;
+        const bool next = i + 1 < kana.size() && QStringView(u"ァィゥェォャュョヮ").contains(kana.at(i + 1));
+        if (morae == nucleus && !next)
+            return kana.left(i + 1) + u'\'' + kana.mid(i + 1);
+    }
+    return kana + u'\'';
+}
+
+void placeAccents(std::vector<AccentWord>& words)
+{
+    size_t start = 0;
+    while (start < words.size()) {
+        if (!words[start].spoken) {
+            ++start;
+            continue;
+        }
+        size_t end = start + 1;
+        while (end < words.size() && words[end].spoken && joins(words[end - 1], words[end]))
+            ++end;
+        // The phrase is [start, end).
+        int nucleus = words[start].accent;
+        int morae = countMorae(words[start].kana);
+        for (size_t i = start + 1; i < end; ++i) {
+            const QString rule = pickRule(words[i].rule, words[i - 1].partOfSpeech, words[start].partOfSpeech);
+            nucleus = combine(nucleus, morae, words[i], rule, words[i - 1]);
+            morae += countMorae(words[i].kana);
+        }
+        nucleus = std::clamp(nucleus, 0, morae);
+        words[start].phraseStart = true;
+        int before = 0;
+        for (size_t i = start; i < end; ++i) {
+            const int m = countMorae(words[i].kana);
+            words[i].nucleus = nucleus > before && nucleus <= before + m ? nucleus - before : 0;
+            before += m;
+        }
+        start = end;
+    }
+}
+
+} // namespace talvora::audio
