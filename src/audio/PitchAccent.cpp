@@ -10,6 +10,8 @@ namespace talvora::audio {
 
 namespace {
 
+bool isSmallKana(QChar c) { return QStringView(u"ァィゥェォャュョヮ").contains(c); }
+
 bool is(const QString& value, Text id) { return value == tx(id); }
 
 // Whether `w` belongs to the accent phrase of `prev` (both spoken).
@@ -80,13 +82,23 @@ int combine(int nucleus, int before, const AccentWord& w, const QString& rule, c
     return nucleus;
 }
 
+// Whether mora `n` (from 1) of `kana` is ン, ッ or ー.
+bool isSpecialMora(const QString& kana, int n)
+{
+    int morae = 0;
+    for (QChar c : kana)
+        if (!isSmallKana(c) && ++morae == n)
+            return QStringView(u"ンッー").contains(c);
+    return false;
+}
+
 } // namespace
 
 int countMorae(QStringView kana)
 {
     int n = 0;
     for (QChar c : kana)
-        if (!QStringView(u"ァィゥェォャュョヮ").contains(c))
+        if (!isSmallKana(c))
             ++n;
     return n;
 }
@@ -97,10 +109,9 @@ QString markNucleus(const QString& kana, int nucleus)
         return kana;
     int morae = 0;
     for (qsizetype i = 0; i < kana.size(); ++i) {
-        const bool small = QStringView(u"ァィゥェォャュョヮ").contains(kana.at(i));
-        if (!small)
+        if (!isSmallKana(kana.at(i)))
             ++morae;
-        const bool next = i + 1 < kana.size() && QStringView(u"ァィゥェォャュョヮ").contains(kana.at(i + 1));
+        const bool next = i + 1 < kana.size() && isSmallKana(kana.at(i + 1));
         if (morae == nucleus && !next)
             return kana.left(i + 1) + u'\'' + kana.mid(i + 1);
     }
@@ -127,6 +138,12 @@ void placeAccents(std::vector<AccentWord>& words)
             morae += countMorae(words[i].kana);
         }
         nucleus = std::clamp(nucleus, 0, morae);
+        // The pitch cannot fall after ン, ッ or ー: it falls a mora earlier (サ'ンジ, イ'ッポン).
+        QString phraseKana;
+        for (size_t i = start; i < end; ++i)
+            phraseKana += words[i].kana;
+        while (nucleus > 1 && isSpecialMora(phraseKana, nucleus))
+            --nucleus;
         words[start].phraseStart = true;
         int before = 0;
         for (size_t i = start; i < end; ++i) {
