@@ -103,6 +103,18 @@ int countMorae(QStringView kana)
     return n;
 }
 
+QStringList splitMorae(const QString& kana)
+{
+    QStringList morae;
+    for (QChar c : kana) {
+        if (isSmallKana(c) && !morae.isEmpty())
+            morae.back() += c;
+        else
+            morae.append(QString(c));
+    }
+    return morae;
+}
+
 QString markNucleus(const QString& kana, int nucleus)
 {
     if (nucleus <= 0)

@@ -4,6 +4,7 @@
 // combination rules (C1…C5 for nouns joining nouns, F1…F5 for particles and auxiliaries
 // joining what precedes them, P-rules for prefixes).
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <vector>
@@ -28,6 +29,7 @@ void placeAccents(std::vector<AccentWord>& words);
 
 // Morae of katakana: small ャュョァィゥェォ belong to the mora before them.
 int countMorae(QStringView kana);
+QStringList splitMorae(const QString& kana);
 
 // `kana` with ' after mora `nucleus` (nothing when 0).
 QString markNucleus(const QString& kana, int nucleus);
