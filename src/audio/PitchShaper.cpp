@@ -44,15 +44,18 @@ int periodAround(const std::vector<float>& x, long center, int rate)
         return 0;
     const int minLag = std::max(2, minPeriod / step);
     const int maxLag = std::min(n - 2, maxPeriod / step);
+    // Energies of the overlapping parts from running sums of squares.
+    std::vector<double> squares(static_cast<size_t>(n) + 1, 0.0);
+    for (int i = 0; i < n; ++i)
+        squares[static_cast<size_t>(i) + 1] = squares[static_cast<size_t>(i)] + double(a[static_cast<size_t>(i)]) * a[static_cast<size_t>(i)];
     std::vector<double> r(static_cast<size_t>(maxLag + 1), 0.0);
     double best = 0;
     for (int lag = minLag; lag <= maxLag; ++lag) {
-        double xy = 0, xx = 0, yy = 0;
-        for (int i = 0; i + lag < n; ++i) {
+        float xy = 0;
+        for (int i = 0; i + lag < n; ++i)
             xy += a[static_cast<size_t>(i)] * a[static_cast<size_t>(i + lag)];
-            xx += a[static_cast<size_t>(i)] * a[static_cast<size_t>(i)];
-            yy += a[static_cast<size_t>(i + lag)] * a[static_cast<size_t>(i + lag)];
-        }
+        const double xx = squares[static_cast<size_t>(n - lag)];
+        const double yy = squares[static_cast<size_t>(n)] - squares[static_cast<size_t>(lag)];
         r[static_cast<size_t>(lag)] = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
         best = std::max(best, r[static_cast<size_t>(lag)]);
     }
@@ -109,8 +112,10 @@ double PitchShaper::fundamentalAt(const std::vector<float>& samples, long center
 
 void PitchShaper::push(const short* samples, int count)
 {
+    const size_t at = m_in.size();
+    m_in.resize(at + static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
-        m_in.push_back(samples[i] / 32768.0f);
+        m_in[at + static_cast<size_t>(i)] = samples[i] / 32768.0f;
 }
 
 void PitchShaper::extendMarks(long upTo)
@@ -127,7 +132,12 @@ void PitchShaper::extendMarks(long upTo)
         if (next + m_maxPeriod > size)
             return; // its surroundings have not arrived yet
         // The period of the frame the mark is in.
-        int p = periodAround(m_in, next / kFrame * kFrame + kFrame / 2, m_rate);
+        const size_t frame = static_cast<size_t>(next / kFrame);
+        if (m_framePeriods.size() <= frame)
+            m_framePeriods.resize(frame + 1, -1);
+        if (m_framePeriods[frame] < 0)
+            m_framePeriods[frame] = periodAround(m_in, next / kFrame * kFrame + kFrame / 2, m_rate);
+        int p = m_framePeriods[frame];
         // A voice does not jump an octave from one period to the next: such an estimate has
         // caught two periods (or half of one), and the pieces would halve the pitch.
         if (p > 0 && last.voiced && (p > last.period * 3 / 2 || p < last.period * 2 / 3))
@@ -146,6 +156,19 @@ void PitchShaper::extendMarks(long upTo)
     }
 }
 
+const std::vector<float>& PitchShaper::windowOf(int period)
+{
+    if (m_windows.size() <= static_cast<size_t>(period))
+        m_windows.resize(static_cast<size_t>(period) + 1);
+    std::vector<float>& w = m_windows[static_cast<size_t>(period)];
+    if (w.empty()) {
+        w.resize(2 * static_cast<size_t>(period) + 1);
+        for (int j = -period; j <= period; ++j)
+            w[static_cast<size_t>(j + period)] = static_cast<float>(0.5 * (1 + std::cos(std::numbers::pi * j / period)));
+    }
+    return w;
+}
+
 void PitchShaper::synthesize(long upTo)
 {
     while (m_next < static_cast<double>(upTo) && !m_marks.empty()) {
@@ -161,13 +184,13 @@ void PitchShaper::synthesize(long upTo)
         const int p = mark.period;
         if (m_out.size() < static_cast<size_t>(center + p))
             m_out.resize(static_cast<size_t>(center + p), 0.0f);
+        const std::vector<float>& window = windowOf(p);
         for (int j = -p + 1; j < p; ++j) {
             const long in = mark.position + j;
             const long out = center + j;
             if (in < 0 || in >= static_cast<long>(m_in.size()) || out < 0)
                 continue;
-            const double w = 0.5 * (1 + std::cos(std::numbers::pi * j / p));
-            m_out[static_cast<size_t>(out)] += static_cast<float>(w * m_in[static_cast<size_t>(in)]);
+            m_out[static_cast<size_t>(out)] += window[static_cast<size_t>(j + p)] * m_in[static_cast<size_t>(in)];
         }
         m_next += p / scale;
     }

@@ -33,12 +33,16 @@ private:
     void extendMarks(long upTo);
     void synthesize(long upTo);
     std::vector<float> release(long upTo);
+    // The window of a piece of `period` samples either side (a Hann window).
+    const std::vector<float>& windowOf(int period);
 
     int m_rate;
     int m_maxPeriod;
     std::function<double(long)> m_scaleAt;
     std::vector<float> m_in;
     std::vector<Mark> m_marks;
+    std::vector<std::vector<float>> m_windows; // by period
+    std::vector<int> m_framePeriods; // by frame of the input, -1 until estimated
     std::vector<float> m_out;
     size_t m_mark = 0;      // the analysis mark nearest to the next synthesis mark
     double m_next = 0;      // the next synthesis mark
