@@ -25,6 +25,7 @@ namespace talvora::audio {
 
 namespace {
 
+constexpr int kBaseFormField = 6;
 constexpr int kPronunciationField = 8;
 constexpr int kAccentField = 9;
 constexpr int kRuleField = 10;
@@ -230,13 +231,27 @@ std::vector<Word> analyze(const QString& text, int offset)
         QString pron = field(kPronunciationField);
         pron.remove(u'’'); // the dictionary's mark of a devoiced vowel
         pron.replace(u'ヲ', u'オ'); // the particle を, spoken as オ
-        Word w = pron.isEmpty() ? plainWord(text.mid(begin, end - begin), offset + begin)
-                                : Word{offset + begin, end - begin, pron, true, {}, {}, 0, {}};
-        w.partOfSpeech = field(0);
-        w.subclass = field(1);
-        w.accent = field(kAccentField).section(u'/', 0, 0).toInt();
-        w.rule = field(kRuleField);
-        words.push_back(w);
+        const QString surface = text.mid(begin, end - begin);
+        // A set phrase (ありがとう:ございます) is one entry of several words, each with its
+        // own accent; it is split where its base form shows the words' surfaces.
+        const QStringList prons = pron.split(u':');
+        const QStringList accents = field(kAccentField).split(u':');
+        QStringList surfaces = field(kBaseFormField).split(u':');
+        if (surfaces.size() != prons.size() || surfaces.join(QString()) != surface)
+            surfaces = {surface};
+        int at = begin;
+        for (qsizetype k = 0; k < surfaces.size(); ++k) {
+            const int length = static_cast<int>(surfaces[k].size());
+            const QString kana = surfaces.size() == 1 ? prons.join(QString()) : prons[k];
+            Word w = kana.isEmpty() ? plainWord(surfaces[k], offset + at)
+                                    : Word{offset + at, length, kana, true, {}, {}, 0, {}};
+            w.partOfSpeech = field(0);
+            w.subclass = field(1);
+            w.accent = accents.value(k).section(u'/', 0, 0).toInt();
+            w.rule = field(kRuleField);
+            words.push_back(w);
+            at += length;
+        }
         covered = end;
     }
     addGap(static_cast<int>(text.size()));
@@ -380,11 +395,12 @@ bool endsWithOVowel(const QString& kana)
     return !kana.isEmpty() && QStringView(u"オコソトノホモヨロゴゾドボポョォ").contains(kana.back());
 }
 
-// The volitional う after an o-sound is a long vowel: ましょう マショー, 行こう イコー.
+// A う of its own after an o-sound (the volitional ending, a drawn-out filler) is a long
+// vowel: ましょう マショー, 行こう イコー, あのう アノー.
 void lengthenVowels(std::vector<Word>& words)
 {
     for (size_t i = 1; i < words.size(); ++i)
-        if (words[i].kana == u"ウ" && words[i].partOfSpeech == tx(Text::PosAuxiliary) && endsWithOVowel(words[i - 1].kana))
+        if (words[i].kana == u"ウ" && words[i].partOfSpeech != tx(Text::PosVerb) && endsWithOVowel(words[i - 1].kana))
             words[i].kana = QStringLiteral("ー");
 }
 

@@ -17,7 +17,7 @@ bool is(const QString& value, Text id) { return value == tx(id); }
 // Whether `w` belongs to the accent phrase of `prev` (both spoken).
 bool joins(const AccentWord& prev, const AccentWord& w)
 {
-    if (is(w.partOfSpeech, Text::PosParticle) || is(w.partOfSpeech, Text::PosAuxiliary))
+    if (is(w.partOfSpeech, Text::PosParticle) || is(w.partOfSpeech, Text::PosAuxiliary) || w.kana.startsWith(u'ー'))
         return true;
     if (is(prev.partOfSpeech, Text::PosPrefix))
         return true;
@@ -34,13 +34,18 @@ bool joins(const AccentWord& prev, const AccentWord& w)
 }
 
 // The rule that applies after a word of `prevPos` in a phrase that starts with a word of
-// `headPos` (the word before decides, else the phrase's first): "C3", "F2@1", or empty.
+// `headPos`: the word before decides, else the phrase's first word, else the rule without a
+// part of speech. An auxiliary that always moves the nucleus onto itself (F4: ます, ござい)
+// does so after any word (おはようございま'す, 申し訳ございませ'ん).
 QString pickRule(const QString& rules, const QString& prevPos, const QString& headPos)
 {
     QString fallback;
     QString byHead;
+    QString first;
     for (const QString& r : rules.split(u'/')) {
         const qsizetype pct = r.indexOf(u'%');
+        if (first.isEmpty() && r.mid(pct + 1).startsWith(u"F4"))
+            first = r.mid(pct + 1);
         if (pct < 0)
             fallback = r;
         else if (r.left(pct) == prevPos)
@@ -48,7 +53,7 @@ QString pickRule(const QString& rules, const QString& prevPos, const QString& he
         else if (r.left(pct) == headPos && byHead.isEmpty())
             byHead = r.mid(pct + 1);
     }
-    return byHead.isEmpty() ? fallback : byHead;
+    return !byHead.isEmpty() ? byHead : !fallback.isEmpty() ? fallback : first;
 }
 
 // The phrase's nucleus after `w` joins it; `before` is the phrase's morae before `w`.
@@ -56,7 +61,7 @@ int combine(int nucleus, int before, const AccentWord& w, const QString& rule, c
 {
     if (is(prev.partOfSpeech, Text::PosPrefix))
         return w.accent == 0 ? 0 : before + w.accent;
-    if (rule.size() < 2)
+    if (rule.size() < 2 || w.kana.startsWith(u'ー'))
         return nucleus;
     const int add = rule.contains(u'@') ? rule.section(u'@', 1).toInt() : 0;
     const char16_t kind = rule.at(0).unicode();
