@@ -258,13 +258,6 @@ std::vector<Word> analyze(const QString& text, int offset)
     return words;
 }
 
-// A stretch of the text read by a rule of ours rather than by the dictionary.
-struct Span {
-    int position = 0;
-    int length = 0;
-    Word word;
-};
-
 // The word of `words` that covers text position `pos`, or nullptr.
 const Word* wordAt(const std::vector<Word>& words, int pos)
 {
@@ -324,16 +317,17 @@ int numberAccent(const std::vector<Word>& words, int pos, const NumberReading& n
     return phrase[0].nucleus ? phrase[0].nucleus : phrase[1].nucleus ? n.numeralMorae + phrase[1].nucleus : 0;
 }
 
-// Numbers with their counters and override keys found in the text, in order, not overlapping.
-std::vector<Span> ruleSpans(const QString& text, const std::vector<Word>& words)
+// Numbers with their counters and override keys found in the text, in order, not overlapping:
+// words read by rules of ours rather than by the dictionary.
+std::vector<Word> ruleSpans(const QString& text, const std::vector<Word>& words)
 {
-    std::vector<Span> spans;
+    std::vector<Word> spans;
     for (int pos = 0; pos < text.size();) {
         const bool afterNumeral = pos > 0 && isNumeralChar(text.at(pos - 1));
         if (!afterNumeral) {
             if (const auto n = readNumber(text, pos); n && readsAsNumber(text, words, pos, n->length - n->counterLength, n->length)) {
-                Word w{pos, n->length, n->kana, true, tx(Text::PosNoun), tx(Text::PosNumeral), numberAccent(words, pos, *n), {}};
-                spans.push_back({pos, n->length, w});
+                spans.push_back({pos, n->length, n->kana, true, tx(Text::PosNoun), tx(Text::PosNumeral),
+                                 numberAccent(words, pos, *n), {}});
                 pos += n->length;
                 continue;
             }
@@ -346,7 +340,7 @@ std::vector<Span> ruleSpans(const QString& text, const std::vector<Word>& words)
             }
         if (match) {
             const int length = static_cast<int>(match->surface.size());
-            spans.push_back({pos, length, {pos, length, match->kana, true, tx(Text::PosNoun), {}, match->accent, QStringLiteral("C1")}});
+            spans.push_back({pos, length, match->kana, true, tx(Text::PosNoun), {}, match->accent, QStringLiteral("C1")});
             pos += length;
             continue;
         }
@@ -357,7 +351,7 @@ std::vector<Span> ruleSpans(const QString& text, const std::vector<Word>& words)
 
 // The words with the rule spans in place of the dictionary words they overlap; what a span
 // leaves of a word (半 of 時半 after 四時) is looked up again on its own.
-std::vector<Word> applySpans(const QString& text, const std::vector<Word>& words, const std::vector<Span>& spans)
+std::vector<Word> applySpans(const QString& text, const std::vector<Word>& words, const std::vector<Word>& spans)
 {
     std::vector<Word> out;
     size_t s = 0;
@@ -377,7 +371,7 @@ std::vector<Word> applySpans(const QString& text, const std::vector<Word>& words
         while (s < spans.size() && spans[s].position < end) {
             split = true;
             addLeftover(from, spans[s].position);
-            out.push_back(spans[s].word);
+            out.push_back(spans[s]);
             from = covered = spans[s].position + spans[s].length;
             ++s;
         }
