@@ -214,7 +214,8 @@ PhonemeKind phonemeKind(const char* name)
 {
     if (name[0] == '_' && (name[1] == 0 || name[1] == ':' || name[1] == '!' || name[1] == '_'))
         return PhonemeKind::Pause;
-    return std::strchr("aiueoN", name[0]) && name[0] != 0 ? PhonemeKind::Vowel : PhonemeKind::Consonant;
+    // Vowels (a, u~ …) and the moraic nasal N are the syllables' cores.
+    return name[0] != 0 && std::strchr("aiueoN", name[0]) ? PhonemeKind::Vowel : PhonemeKind::Consonant;
 }
 
 // State of the piece being synthesised, for the espeak-ng callback on the same thread.
