@@ -104,8 +104,9 @@ struct Numeral {
     qint64 value = 0;
 };
 
-// The reading of 1..9999 (a group of four digits); `tail` gets the last non-zero part.
-void readGroup(int n, bool leadingOne, QString& head, QString& last, QString& key)
+// The reading of 1..9999 (a group of four digits): `last` gets the last non-zero part, `head`
+// what comes before it. `beforeUnit`: the group stands before 万, 億 or 兆 (1000万 イッセンマン).
+void readGroup(int n, bool beforeUnit, QString& head, QString& last, QString& key)
 {
     static const QStringList digits = list(Text::KanaDigits);
     static const QStringList units = list(Text::KanaNumberUnits);
@@ -124,8 +125,10 @@ void readGroup(int n, bool leadingOne, QString& head, QString& last, QString& ke
             word = hundreds[d];
         else if (i == 0 && thousands.contains(d))
             word = thousands[d];
+        else if (i == 0 && d == 1 && beforeUnit)
+            word = tx(Text::KanaOneThousandBeforeUnit); // 1000万 イッセンマン
         else
-            word = (d == 1 && !(i == 0 && leadingOne) ? QString() : digits[d]) + units[2 - i];
+            word = (d == 1 ? QString() : digits[d]) + units[2 - i];
         head += last;
         last = word;
         key = QString::number(i == 3 ? d : places[i]);
