@@ -171,8 +171,9 @@ struct Syllable {
 };
 
 // How far the accent moves the pitch from espeak-ng's own tune, up for high morae and down for
-// low ones, in semitones.
+// low ones, in semitones; and how long the voice takes to move from one level to the other.
 constexpr double kAccentSemitones = 2.0;
+constexpr double kGlideMs = 30;
 
 // The syllables of the spoken tokens with the Tokyo pitch of every mora: the first mora of a
 // phrase is low unless it carries the nucleus, the morae up to the nucleus are high, the rest
@@ -222,12 +223,14 @@ PhonemeKind phonemeKind(const char* name)
 struct PieceState {
     PieceState(SpeechStream& s, int rate, std::vector<Syllable> syllables)
         : stream(&s)
+        , rate(rate)
         , resampler(rate, 1)
         , syllables(std::move(syllables))
         , shaper(rate, [this](long sample) { return pitchScale(sample); })
     {
     }
     SpeechStream* stream;
+    int rate;
     Resampler resampler;
     std::vector<short> raw;
     std::vector<std::pair<int, int>> words; // (text position from 1, audio ms)
@@ -245,12 +248,19 @@ struct PieceState {
         if (k >= syllables.size())
             return std::pow(2.0, -kAccentSemitones / 12);
         const Syllable& s = syllables[k];
-        double level = s.startLevel;
+        // The pitch glides to a new level over the first moments of a syllable.
+        const auto glide = [this](double from, double to, long since) {
+            const double t = static_cast<double>(since) / (kGlideMs * rate / 1000);
+            return t >= 1 ? to : from + (to - from) * t;
+        };
+        double level = k > 0 ? glide(syllables[k - 1].endLevel, s.startLevel, sample - syllableStarts[k]) : s.startLevel;
         if (s.endLevel != s.startLevel) {
             // A long vowel whose pitch falls or rises: the change comes halfway (the last
             // syllable ends with the sound, known once espeak-ng has finished).
             const long end = it != syllableStarts.end() ? *it : static_cast<long>(raw.size());
-            level = sample < (syllableStarts[k] + end) / 2 ? s.startLevel : s.endLevel;
+            const long mid = (syllableStarts[k] + end) / 2;
+            if (sample >= mid)
+                level = glide(s.startLevel, s.endLevel, sample - mid);
         }
         return std::pow(2.0, level * kAccentSemitones / 12);
     }
