@@ -122,21 +122,24 @@ void PitchShaper::extendMarks(long upTo)
 {
     const long size = static_cast<long>(m_in.size());
     const int unvoicedHop = static_cast<int>(m_rate * kUnvoicedHopMs / 1000);
-    if (m_marks.empty() && size > 0) {
+    // Every estimate waits for all the input its window covers, so the output does not depend
+    // on how the input arrives.
+    if (m_marks.empty() && size >= m_maxPeriod) {
         const int p = periodAround(m_in, 0, m_rate);
         m_marks.push_back({0, p > 0 ? p : unvoicedHop, p > 0});
     }
     while (!m_marks.empty() && m_marks.back().position < upTo) {
         const Mark& last = m_marks.back();
         long next = last.position + last.period;
-        if (next + m_maxPeriod > size)
+        const long frameCenter = next / kFrame * kFrame + kFrame / 2;
+        if (std::max(next, frameCenter) + m_maxPeriod > size)
             return; // its surroundings have not arrived yet
         // The period of the frame the mark is in.
         const size_t frame = static_cast<size_t>(next / kFrame);
         if (m_framePeriods.size() <= frame)
             m_framePeriods.resize(frame + 1, -1);
         if (m_framePeriods[frame] < 0)
-            m_framePeriods[frame] = periodAround(m_in, next / kFrame * kFrame + kFrame / 2, m_rate);
+            m_framePeriods[frame] = periodAround(m_in, frameCenter, m_rate);
         int p = m_framePeriods[frame];
         // A voice does not jump an octave from one period to the next: such an estimate has
         // caught two periods (or half of one), and the pieces would halve the pitch.
