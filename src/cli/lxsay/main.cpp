@@ -92,10 +92,15 @@ int main(int argc, char** argv)
 
     const QString text = words.join(u' ');
     if (reading) {
-        QStringList phrases;
-        for (const SpeechPiece& piece : parseSpeechTags(text).pieces)
-            phrases << KanaReader::accentedReading(piece.spoken);
-        std::printf("%s\n", phrases.join(u'/').toUtf8().constData());
+        // Pieces (between speech tags) are spoken apart: a phrase ends with each.
+        QString reading;
+        for (const SpeechPiece& piece : parseSpeechTags(text).pieces) {
+            const QString part = KanaReader::accentedReading(piece.spoken).trimmed();
+            if (!reading.isEmpty() && !part.isEmpty() && !reading.back().isPunct())
+                reading += u'/';
+            reading += part;
+        }
+        std::printf("%s\n", reading.toUtf8().constData());
         return 0;
     }
     const QString mode = speechEngine().modeIds().at(voice == u"male" ? 0 : 1);
