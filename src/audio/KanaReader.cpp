@@ -1,5 +1,6 @@
 #include "audio/KanaReader.h"
 
+#include "support/Log.h"
 #include "support/TextTable.h"
 
 #include "audio/NumberReading.h"
@@ -15,7 +16,6 @@
 #include <mecab.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -170,14 +170,13 @@ private:
             if (m_tagger)
                 return;
         }
-        std::fprintf(stderr, "MeCab: no speech dictionary in %s (package open-jtalk-mecab-naist-jdic); "
-                             "reading without pitch accent\n",
-                     QFile::encodeName(tx(Text::SpeechDictionaryFolder)).constData());
+        qCWarning(lcAudio).noquote() << "MeCab: no speech dictionary in" << tx(Text::SpeechDictionaryFolder)
+                                     << "(package open-jtalk-mecab-naist-jdic); reading without pitch accent";
         const QString dir = tx(Text::MecabDictionaryDir);
         const QByteArray arg = QDir(dir).exists() ? "-d " + QFile::encodeName(dir) : QByteArray();
         m_tagger.reset(MeCab::createTagger(arg.constData()));
         if (!m_tagger)
-            std::fprintf(stderr, "MeCab: %s\n", MeCab::getTaggerError());
+            qCWarning(lcAudio).noquote() << "MeCab cannot start:" << MeCab::getTaggerError();
     }
 
     std::mutex m_mutex;

@@ -5,6 +5,7 @@
 #include "audio/PitchAccent.h"
 #include "audio/PitchShaper.h"
 #include "audio/Resampler.h"
+#include "support/Log.h"
 #include "support/TextTable.h"
 
 #include <espeak-ng/speak_lib.h>
@@ -430,6 +431,8 @@ struct SpeechSynthesizer::Impl {
     void run()
     {
         rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 50, nullptr, espeakINITIALIZE_PHONEME_EVENTS);
+        if (rate <= 0)
+            qCWarning(lcAudio) << "espeak-ng cannot start: the characters speak in silence";
         espeak_SetSynthCallback(synthCallback);
         for (;;) {
             Job job;
