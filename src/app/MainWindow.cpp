@@ -512,8 +512,6 @@ void TForm1::openDictation()
     };
     auto place = [this](CharacterCast& cast, QDialog& window) {
         const QRect screen = screenGeometry();
-        window.adjustSize();
-        window.move(screen.center() - QPoint(window.width() / 2, window.height() / 2));
         cast.park(Speaker::B);
         if (agent::AgentCharacter* a = cast.character(Speaker::A)) {
             const QRect w = window.frameGeometry();

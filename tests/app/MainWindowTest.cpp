@@ -188,9 +188,11 @@ TEST_F(MainWindowFixture, EveryEnabledMenuItemRunsAHandlerAndAboutOpensThroughTh
     // Only the commands whose windows are still to come are offered disabled.
     const QStringList waiting = {"SystemSetting", "N3", "N48", "N56", "N8", "MP31", "N14", "N41", "T1",
                                  "CustomSceneManager"};
-    for (const QAction* a : form.menu().menu()->findChildren<QAction*>())
-        if (MainMenu::commandOf(a) && a->isVisible())
+    for (const QAction* a : form.menu().menu()->findChildren<QAction*>()) {
+        if (MainMenu::commandOf(a) && a->isVisible()) {
             EXPECT_EQ(a->isEnabled(), !waiting.contains(a->objectName())) << a->objectName().toStdString();
+        }
+    }
     QTimer::singleShot(0, &form, [&form] {
         auto* about = QApplication::activeModalWidget();
         ASSERT_NE(about, nullptr);
