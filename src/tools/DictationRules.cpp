@@ -1,5 +1,6 @@
 #include "tools/DictationRules.h"
 
+#include "audio/KanaReader.h"
 #include "support/TextCodec.h"
 
 #include <algorithm>
@@ -101,6 +102,43 @@ QList<bool> missedCharacters(const QString& answer, const QString& sentence)
         }
     }
     return missed;
+}
+
+} // namespace talvora::dictation
+
+namespace talvora::dictation {
+
+namespace {
+
+// The reading as plain katakana: no accent marks, punctuation or spaces; a long vowel mark
+// after an e or o sound written as the イ or ウ it stands for.
+QString plainReading(const QString& text)
+{
+    static const QString eRow = QStringLiteral("エケセテネヘメレゲゼデベペェ");
+    static const QString oRow = QStringLiteral("オコソトノホモヨロゴゾドボポョォ");
+    const audio::KanaReading reading = audio::KanaReader::read(text);
+    if (!reading.unknownTokens.isEmpty())
+        return {};
+    QString out;
+    for (const QChar c : reading.kana) {
+        if (c == u'ー' && !out.isEmpty()) {
+            const QChar before = out.back();
+            out += eRow.contains(before) ? QChar(u'イ') : oRow.contains(before) ? QChar(u'ウ') : c;
+        } else if (c.unicode() >= 0x30A1 && c.unicode() <= 0x30FC) {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool readsTheSame(const QString& answer, const QString& sentence)
+{
+    if (answerMatches(answer, sentence))
+        return false;
+    const QString reading = plainReading(sentence);
+    return !reading.isEmpty() && reading == plainReading(answer);
 }
 
 } // namespace talvora::dictation

@@ -33,3 +33,11 @@ namespace talvora::dictation {
 QList<bool> missedCharacters(const QString& answer, const QString& sentence);
 
 } // namespace talvora::dictation
+
+namespace talvora::dictation {
+
+// Written differently but read the same (kana typed for kanji, or the other way round), by the
+// speech front end's readings; long vowels written ー or イ/ウ count alike.
+bool readsTheSame(const QString& answer, const QString& sentence);
+
+} // namespace talvora::dictation

@@ -362,7 +362,8 @@ void DictationWindow::showScored(bool right)
     m_tip->setText(m_test.sentence());
     if (!m_showChinese->isChecked())
         m_chinese->setText(m_test.translation());
-    m_status->setText(tx(right ? Text::DictationRight : Text::DictationWrong));
+    const bool sameReading = !right && dictation::readsTheSame(m_answer->text(), m_test.sentence());
+    m_status->setText(tx(right ? Text::DictationRight : sameReading ? Text::DictationSameReading : Text::DictationWrong));
     colour(m_status, right ? "blue" : "red");
     trace::write(QStringLiteral("dictation"), right ? QStringLiteral("right") : QStringLiteral("wrong"),
                  QString::number(m_test.score()));

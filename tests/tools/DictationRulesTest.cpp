@@ -68,3 +68,20 @@ TEST(DictationRules, MissedCharactersFollowTheLongestCommonSubsequence)
     EXPECT_EQ(marks("", "はい"), QStringLiteral("^^"));
     EXPECT_EQ(marks("HELLO", "hello"), QStringLiteral("....."));
 }
+
+TEST(DictationRules, KanaForKanjiReadsTheSameButIsStillAnotherWriting)
+{
+    struct Case {
+        const char* answer;
+        const char* sentence;
+        bool same;
+    };
+    const Case cases[] = {
+        {"わたしはがくせいです。", "私は学生です。", true},
+        {"はじめまして、たなかです。", "初めまして、田中です。", true},
+        {"私は学生です。", "私は学生です。", false}, // identical: right, not "another writing"
+        {"わたしはせんせいです。", "私は学生です。", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readsTheSame(QString::fromUtf8(c.answer), QString::fromUtf8(c.sentence)), c.same) << c.answer;
+}
