@@ -187,7 +187,7 @@ TEST_F(MainWindowFixture, EveryEnabledMenuItemRunsAHandlerAndAboutOpensThroughTh
     form.show();
     // Only the commands whose windows are still to come are offered disabled.
     const QStringList waiting = {"SystemSetting", "N3", "N48", "N56", "N13", "PaiHangMenu", "N8",
-                                 "MP31",          "N14", "N41", "T1",  "CustomSceneManager"};
+                                 "MP31",          "T1",  "CustomSceneManager"};
     for (const QAction* a : form.menu().menu()->findChildren<QAction*>())
         if (MainMenu::commandOf(a))
             EXPECT_EQ(a->isEnabled(), !waiting.contains(a->objectName())) << a->objectName().toStdString();

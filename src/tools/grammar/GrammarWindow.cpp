@@ -1,0 +1,133 @@
+#include "tools/grammar/GrammarWindow.h"
+
+#include "support/TextTable.h"
+#include "tools/print/HandoutLayout.h"
+
+#include <QCheckBox>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace talvora {
+
+namespace {
+
+QPushButton* button(QWidget* parent, const char* name, Text caption, std::optional<Text> hint = std::nullopt)
+{
+    auto* b = new QPushButton(tx(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    if (hint)
+        b->setToolTip(tx(*hint));
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+GrammarWindow::GrammarWindow(PackageEntries& content, QWidget* parent)
+    : QDialog(parent)
+    , m_notes(content)
+    , m_list(new QListWidget(this))
+    , m_text(new QTextEdit(this))
+    , m_wrap(new QCheckBox(tx(Text::GrammarWrap), this))
+{
+    setObjectName(QStringLiteral("TForm13"));
+    setWindowTitle(tx(Text::GrammarTitle));
+    m_list->setObjectName(QStringLiteral("YFList"));
+    m_list->addItems(m_notes.topics());
+    m_text->setObjectName(QStringLiteral("YFMean"));
+    m_text->setReadOnly(true);
+    QFont font(tx(Text::DefaultChineseFont));
+    font.setPixelSize(16);
+    m_text->setFont(font);
+    m_wrap->setObjectName(QStringLiteral("ZDHuanHang"));
+    m_wrap->setChecked(true);
+
+    QPushButton* fontButton = button(this, "YFMeanFont", Text::GrammarFont);
+    QPushButton* print = button(this, "YFMeanPrint", Text::GrammarPrint, Text::GrammarPrintHint);
+    QPushButton* pageSetup = button(this, "YFMeanPageSetup", Text::GrammarPageSetup, Text::GrammarPageSetupHint);
+    QPushButton* close = button(this, "CloseBtn", Text::GrammarClose);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(new QLabel(tx(Text::GrammarTopicsLabel), this));
+    left->addWidget(m_list);
+    auto* right = new QVBoxLayout;
+    right->addWidget(new QLabel(tx(Text::GrammarTextLabel), this));
+    right->addWidget(m_text);
+    auto* panes = new QHBoxLayout;
+    panes->addLayout(left, 1);
+    panes->addLayout(right, 3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_wrap);
+    buttons->addWidget(fontButton);
+    buttons->addWidget(print);
+    buttons->addWidget(pageSetup);
+    if (DocumentPrinter::noPrinters()) {
+        auto* notice = new QLabel(tx(Text::NoPrinterNotice), this);
+        notice->setObjectName(QStringLiteral("NoPrinterNotice"));
+        notice->setWordWrap(true);
+        buttons->addWidget(notice, 1);
+    } else {
+        buttons->addStretch(1);
+    }
+    buttons->addWidget(close);
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(panes, 1);
+    all->addLayout(buttons);
+    resize(860, 580);
+
+    connect(m_list, &QListWidget::currentRowChanged, this, &GrammarWindow::YFListListBoxClick);
+    connect(m_wrap, &QCheckBox::toggled, this, &GrammarWindow::ZDHuanHangClick);
+    connect(fontButton, &QPushButton::clicked, this, &GrammarWindow::YFMeanFontClick);
+    connect(print, &QPushButton::clicked, this, &GrammarWindow::YFMeanPrintClick);
+    connect(pageSetup, &QPushButton::clicked, this, [this] { m_printer.pageSetup(this); });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    if (m_list->count() > 0)
+        m_list->setCurrentRow(0);
+}
+
+ToolWindowStyle GrammarWindow::style()
+{
+    ToolWindowStyle s;
+    s.title = Text::GrammarTitle;
+    s.caption = Text::GrammarTitle;
+    return s;
+}
+
+QString GrammarWindow::jobTitle() const
+{
+    const QListWidgetItem* item = m_list->currentItem();
+    return HandoutLayout::jobTitle(item ? item->text() : QString());
+}
+
+void GrammarWindow::YFListListBoxClick()
+{
+    const QListWidgetItem* item = m_list->currentItem();
+    m_list->setToolTip(item ? item->text() : QString());
+    m_notes.load(m_list->currentRow(), *m_text->document());
+}
+
+void GrammarWindow::ZDHuanHangClick()
+{
+    m_text->setLineWrapMode(m_wrap->isChecked() ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+}
+
+void GrammarWindow::YFMeanFontClick()
+{
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, m_text->font(), this, tx(Text::FontDialogTitle));
+    if (ok)
+        m_text->setFont(font);
+}
+
+void GrammarWindow::YFMeanPrintClick()
+{
+    m_printer.print(this, *m_text->document(), jobTitle());
+}
+
+} // namespace talvora
