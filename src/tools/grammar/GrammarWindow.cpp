@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -109,7 +110,15 @@ void GrammarWindow::YFListListBoxClick()
 {
     const QListWidgetItem* item = m_list->currentItem();
     m_list->setToolTip(item ? item->text() : QString());
-    m_notes.load(m_list->currentRow(), *m_text->document());
+    if (m_notes.load(m_list->currentRow(), *m_text->document()))
+        m_text->moveCursor(QTextCursor::Start);
+}
+
+void GrammarWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
 }
 
 void GrammarWindow::ZDHuanHangClick()

@@ -34,6 +34,7 @@ TEST_F(Grammar, ShowsTheFirstTopicAtOnceAndKeepsTheTextWhenOneIsMissing)
     EXPECT_EQ(list->count(), 3);
     EXPECT_EQ(text->toPlainText(), QStringLiteral("「は」提示主题。\n例：わたしは学生です。"));
     EXPECT_EQ(list->toolTip(), QStringLiteral("は和が"));
+    EXPECT_EQ(text->textCursor().position(), 0); // read from the top
 
     list->setCurrentRow(1);
     EXPECT_EQ(text->toPlainText(), QStringLiteral("「は」提示主题。\n例：わたしは学生です。"));
