@@ -1,5 +1,6 @@
 // The study tools opened from the popup menu of a real main window, through the tool frame.
 #include "app/MainWindow.h"
+#include "MainWindowFixture.h"
 #include "audio/SpeechEngine.h"
 #include "support/Clock.h"
 #include "support/TextTable.h"
@@ -7,8 +8,6 @@
 
 #include <QApplication>
 #include <QListWidget>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -17,24 +16,18 @@ using namespace talvora;
 
 namespace {
 
-struct StudyTools : ::testing::Test {
-    QTemporaryDir dir;
-    QString programDir = dir.path() + u'/';
+struct StudyTools : talvora::testing::MainWindowFixture {
     VirtualClock clock;
 
     void SetUp() override
     {
-        QProcess cp;
-        cp.start(QStringLiteral("cp"), {QStringLiteral("-a"), QStringLiteral(TALVORA_DIST "/."), dir.path()});
-        ASSERT_TRUE(cp.waitForFinished(60000) && cp.exitCode() == 0);
-        QFile::remove(programDir + tx(Text::SettingsFileName));
+        MainWindowFixture::SetUp();
         Clock::setInstance(&clock);
     }
-    void TearDown() override { Clock::setInstance(nullptr); }
-    TForm1::Shell shell()
+    void TearDown() override
     {
-        return {[](const QString&) {}, [](const QString& m) { ADD_FAILURE() << m.toStdString(); },
-                [](const QString&) { return true; }, [](const QString&) {}};
+        Clock::setInstance(nullptr);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     }
 };
 

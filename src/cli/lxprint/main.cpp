@@ -1,5 +1,6 @@
 // lxprint: lays built-in scenes out as a handout, exactly as the print preview does, and
 // writes it as a PDF (A4, 25 mm margins) for teachers who print for a class.
+#include "cli/CliUsage.h"
 #include "library/PackageFile.h"
 #include "library/SceneCatalogue.h"
 #include "package/ContentPassword.h"
@@ -20,7 +21,6 @@ using namespace talvora;
 
 namespace {
 
-constexpr int kUsage = 2;
 constexpr int kFailed = 1;
 
 const char* const kUsageText =
@@ -37,10 +37,7 @@ const char* const kUsageText =
 
 int usage(const char* problem = nullptr)
 {
-    if (problem)
-        std::fprintf(stderr, "lxprint: %s\n", problem);
-    std::fputs(kUsageText, stderr);
-    return kUsage;
+    return cli::usage("lxprint", kUsageText, problem);
 }
 
 QString defaultPackage()

@@ -2,6 +2,7 @@
 
 #include "reader/cast/CharacterCast.h"
 #include "support/TextTable.h"
+#include "tools/ToolWidgets.h"
 #include "tools/print/PrintPreviewWindow.h"
 
 #include <QCheckBox>
@@ -19,15 +20,6 @@
 namespace talvora {
 
 namespace {
-
-template <typename W>
-W* named(W* widget, const char* name, std::optional<Text> hint = std::nullopt)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    if (hint)
-        widget->setToolTip(tx(*hint));
-    return widget;
-}
 
 QSpinBox* spinBox(QWidget* parent, const char* name, Text hint, int value)
 {
@@ -61,15 +53,12 @@ FullTextWindow::FullTextWindow(const FullTextSetup& setup, QWidget* parent)
     setObjectName(QStringLiteral("TForm3"));
     setWindowTitle(tx(Text::FullTextTitle));
 
-    m_autoRead = named(new QCheckBox(tx(Text::FullTextAutoRead), this), "AutoReadSentence", Text::FullTextAutoRead);
-    m_autoRead->setChecked(true);
-    m_loop = named(new QCheckBox(tx(Text::FullTextLoop), this), "RepeatReadSentence", Text::FullTextLoop);
-    m_loop->setChecked(true);
+    m_autoRead = checkBox(this, "AutoReadSentence", Text::FullTextAutoRead, Text::FullTextAutoRead, true);
+    m_loop = checkBox(this, "RepeatReadSentence", Text::FullTextLoop, Text::FullTextLoop, true);
     m_repeats = spinBox(this, "AgentRepeat", Text::FullTextRepeatsHint, std::clamp(setup.settings.AgentRepeat, 1, 10));
     m_interval = spinBox(this, "AgentInterval", Text::FullTextIntervalHint, 2);
-    auto* preview = named(new QPushButton(tx(Text::FullTextPreview), this), "bsSkinSpeedButton1", Text::FullTextPreviewHint);
-    preview->setAutoDefault(false);
-    m_balloon = named(new QCheckBox(tx(Text::FullTextBalloon), this), "AutoShowBalloon", Text::FullTextBalloonHint);
+    auto* preview = pushButton(this, "bsSkinSpeedButton1", Text::FullTextPreview, Text::FullTextPreviewHint);
+    m_balloon = checkBox(this, "AutoShowBalloon", Text::FullTextBalloon, Text::FullTextBalloonHint, false);
 
     auto* choices = new QWidget(this);
     auto* grid = new QVBoxLayout(choices);

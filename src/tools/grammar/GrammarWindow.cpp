@@ -1,6 +1,7 @@
 #include "tools/grammar/GrammarWindow.h"
 
 #include "support/TextTable.h"
+#include "tools/ToolWidgets.h"
 #include "tools/print/HandoutLayout.h"
 
 #include <QCheckBox>
@@ -15,26 +16,12 @@
 
 namespace talvora {
 
-namespace {
-
-QPushButton* button(QWidget* parent, const char* name, Text caption, std::optional<Text> hint = std::nullopt)
-{
-    auto* b = new QPushButton(tx(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    if (hint)
-        b->setToolTip(tx(*hint));
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
-
 GrammarWindow::GrammarWindow(PackageEntries& content, QWidget* parent)
     : QDialog(parent)
     , m_notes(content)
     , m_list(new QListWidget(this))
     , m_text(new QTextEdit(this))
-    , m_wrap(new QCheckBox(tx(Text::GrammarWrap), this))
+    , m_wrap(checkBox(this, "ZDHuanHang", Text::GrammarWrap, std::nullopt, true))
 {
     setObjectName(QStringLiteral("TForm13"));
     setWindowTitle(tx(Text::GrammarTitle));
@@ -45,13 +32,11 @@ GrammarWindow::GrammarWindow(PackageEntries& content, QWidget* parent)
     QFont font(tx(Text::DefaultChineseFont));
     font.setPixelSize(16);
     m_text->setFont(font);
-    m_wrap->setObjectName(QStringLiteral("ZDHuanHang"));
-    m_wrap->setChecked(true);
 
-    QPushButton* fontButton = button(this, "YFMeanFont", Text::GrammarFont);
-    QPushButton* print = button(this, "YFMeanPrint", Text::GrammarPrint, Text::GrammarPrintHint);
-    QPushButton* pageSetup = button(this, "YFMeanPageSetup", Text::GrammarPageSetup, Text::GrammarPageSetupHint);
-    QPushButton* close = button(this, "CloseBtn", Text::GrammarClose);
+    QPushButton* fontButton = pushButton(this, "YFMeanFont", Text::GrammarFont);
+    QPushButton* print = pushButton(this, "YFMeanPrint", Text::GrammarPrint, Text::GrammarPrintHint);
+    QPushButton* pageSetup = pushButton(this, "YFMeanPageSetup", Text::GrammarPageSetup, Text::GrammarPageSetupHint);
+    QPushButton* close = pushButton(this, "CloseBtn", Text::GrammarClose);
 
     auto* left = new QVBoxLayout;
     left->addWidget(new QLabel(tx(Text::GrammarTopicsLabel), this));
@@ -67,14 +52,10 @@ GrammarWindow::GrammarWindow(PackageEntries& content, QWidget* parent)
     buttons->addWidget(fontButton);
     buttons->addWidget(print);
     buttons->addWidget(pageSetup);
-    if (DocumentPrinter::noPrinters()) {
-        auto* notice = new QLabel(tx(Text::NoPrinterNotice), this);
-        notice->setObjectName(QStringLiteral("NoPrinterNotice"));
-        notice->setWordWrap(true);
+    if (QLabel* notice = DocumentPrinter::noPrinterNotice(this))
         buttons->addWidget(notice, 1);
-    } else {
+    else
         buttons->addStretch(1);
-    }
     buttons->addWidget(close);
     auto* all = new QVBoxLayout(this);
     all->addLayout(panes, 1);

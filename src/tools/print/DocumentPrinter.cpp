@@ -4,6 +4,7 @@
 #include "support/Trace.h"
 #include "tools/print/HandoutLayout.h"
 
+#include <QLabel>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinterInfo>
@@ -28,9 +29,14 @@ DocumentPrinter::DocumentPrinter()
     };
 }
 
-bool DocumentPrinter::noPrinters()
+QLabel* DocumentPrinter::noPrinterNotice(QWidget* parent)
 {
-    return QPrinterInfo::availablePrinterNames().isEmpty();
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        return nullptr;
+    auto* notice = new QLabel(tx(Text::NoPrinterNotice), parent);
+    notice->setObjectName(QStringLiteral("NoPrinterNotice"));
+    notice->setWordWrap(true);
+    return notice;
 }
 
 bool DocumentPrinter::print(QWidget* parent, const QTextDocument& doc, const QString& title)

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QLabel;
 class QTextDocument;
 class QWidget;
 
@@ -25,8 +26,9 @@ public:
 
     QPrinter& printer() { return m_printer; }
 
-    // No print queue at all on this machine.
-    static bool noPrinters();
+    // A line saying that this machine has no printer at all and how to print to a PDF file
+    // instead; nullptr when there is a printer.
+    static QLabel* noPrinterNotice(QWidget* parent);
 
     // The two dialogs, each given the printer to set up; true on OK. Tests answer them.
     std::function<bool(QPrinter&, QWidget*)> askPrint;

@@ -2,6 +2,7 @@
 
 #include "support/TextTable.h"
 #include "support/Trace.h"
+#include "tools/ToolWidgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,29 +25,6 @@ namespace talvora {
 
 namespace {
 
-template <typename W>
-W* named(W* widget, const char* name, std::optional<Text> hint = std::nullopt)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    if (hint)
-        widget->setToolTip(tx(*hint));
-    return widget;
-}
-
-QPushButton* button(QWidget* parent, const char* name, Text caption, Text hint)
-{
-    auto* b = named(new QPushButton(tx(caption), parent), name, hint);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QCheckBox* checkBox(QWidget* parent, const char* name, Text caption, Text hint, bool checked)
-{
-    auto* c = named(new QCheckBox(tx(caption), parent), name, hint);
-    c->setChecked(checked);
-    return c;
-}
-
 QComboBox* comboBox(QWidget* parent, const char* name, Text items, Text hint, int index)
 {
     auto* c = named(new QComboBox(parent), name, hint);
@@ -68,9 +46,9 @@ PrintPreviewWindow::PrintPreviewWindow(PackageEntries& content, const SceneCatal
     setWindowTitle(tx(Text::PrintPreviewCaption));
     warn = [this](const QString& message) { QMessageBox::warning(this, tx(Text::PrintPreviewCaption), message); };
 
-    m_close = button(this, "CloseBtn", Text::PreviewClose, Text::PreviewCloseHint);
-    m_print = button(this, "PrintBtn", Text::PreviewPrint, Text::PreviewPrintHint);
-    auto* pageSetup = button(this, "PageSetupDlgBtn", Text::PreviewPageSetup, Text::PreviewPageSetup);
+    m_close = pushButton(this, "CloseBtn", Text::PreviewClose, Text::PreviewCloseHint);
+    m_print = pushButton(this, "PrintBtn", Text::PreviewPrint, Text::PreviewPrintHint);
+    auto* pageSetup = pushButton(this, "PageSetupDlgBtn", Text::PreviewPageSetup, Text::PreviewPageSetup);
     m_arrangement = comboBox(this, "PrintPaiLie", Text::PreviewArrangements, Text::PreviewArrangementHint, 0);
     m_size = comboBox(this, "PrintFontSize", Text::PreviewSizes, Text::PreviewSizeHint, 1);
     m_colour = checkBox(this, "SKPrintColor", Text::PreviewColour, Text::PreviewColourHint, true);
@@ -92,10 +70,10 @@ PrintPreviewWindow::PrintPreviewWindow(PackageEntries& content, const SceneCatal
     auto* listLabel = new QLabel(tx(Text::PreviewListLabel), m_panel);
     m_sceneList = named(new QListWidget(m_panel), "PrintSceneList");
     m_live = checkBox(m_panel, "SKShiShi", Text::PreviewLive, Text::PreviewLiveHint, true);
-    m_add = button(m_panel, "SAddBtn", Text::PreviewAdd, Text::PreviewAddHint);
-    m_delete = button(m_panel, "SDelBtn", Text::PreviewDelete, Text::PreviewDeleteHint);
+    m_add = pushButton(m_panel, "SAddBtn", Text::PreviewAdd, Text::PreviewAddHint);
+    m_delete = pushButton(m_panel, "SDelBtn", Text::PreviewDelete, Text::PreviewDeleteHint);
     m_delete->setEnabled(false);
-    m_regenerate = button(m_panel, "PrintPreviewBtn", Text::PreviewRegenerate, Text::PreviewRegenerateHint);
+    m_regenerate = pushButton(m_panel, "PrintPreviewBtn", Text::PreviewRegenerate, Text::PreviewRegenerateHint);
     m_gauge = named(new QProgressBar(m_panel), "PrintJD");
     m_gauge->setFormat(QStringLiteral("%p%"));
     m_gauge->hide();
@@ -109,13 +87,10 @@ PrintPreviewWindow::PrintPreviewWindow(PackageEntries& content, const SceneCatal
                                                      m_colourLabels[0], m_japaneseColour, m_colourLabels[1],
                                                      m_chineseColour, m_wrap, m_multiple})
         tools->addWidget(w);
-    if (DocumentPrinter::noPrinters()) {
-        auto* notice = named(new QLabel(tx(Text::NoPrinterNotice), this), "NoPrinterNotice");
-        notice->setWordWrap(true);
+    if (QLabel* notice = DocumentPrinter::noPrinterNotice(this))
         tools->addWidget(notice, 1);
-    } else {
+    else
         tools->addStretch(1);
-    }
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_add);
     buttons->addWidget(m_delete);
