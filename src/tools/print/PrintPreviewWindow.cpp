@@ -73,6 +73,8 @@ PrintPreviewWindow::PrintPreviewWindow(PackageEntries& content, const SceneCatal
     m_add = pushButton(m_panel, "SAddBtn", Text::PreviewAdd, Text::PreviewAddHint);
     m_delete = pushButton(m_panel, "SDelBtn", Text::PreviewDelete, Text::PreviewDeleteHint);
     m_delete->setEnabled(false);
+    // Pressing it leaves the focus in the list, whose leaving disables it.
+    m_delete->setFocusPolicy(Qt::NoFocus);
     m_regenerate = pushButton(m_panel, "PrintPreviewBtn", Text::PreviewRegenerate, Text::PreviewRegenerateHint);
     m_gauge = named(new QProgressBar(m_panel), "PrintJD");
     m_gauge->setFormat(QStringLiteral("%p%"));
@@ -144,6 +146,7 @@ PrintPreviewWindow::PrintPreviewWindow(PackageEntries& content, const SceneCatal
     connect(m_regenerate, &QPushButton::clicked, this, &PrintPreviewWindow::Regenerate);
     connect(m_sceneList, &QListWidget::itemClicked, this, &PrintPreviewWindow::PrintSceneListListBoxClick);
     connect(m_sceneList, &QListWidget::currentRowChanged, this, &PrintPreviewWindow::PrintSceneListListBoxClick);
+    m_sceneList->installEventFilter(this);
 }
 
 QTextDocument& PrintPreviewWindow::document()
@@ -302,6 +305,13 @@ void PrintPreviewWindow::PrintSceneListListBoxClick()
     m_delete->setEnabled(m_list.canDelete(row));
     if (const QListWidgetItem* item = m_sceneList->currentItem())
         m_sceneList->setToolTip(item->text());
+}
+
+bool PrintPreviewWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_sceneList && event->type() == QEvent::FocusOut)
+        m_delete->setEnabled(false); // PrintSceneListExit
+    return QDialog::eventFilter(watched, event);
 }
 
 void PrintPreviewWindow::SDelBtnClick()
