@@ -10,6 +10,8 @@
 #include "tools/DictationPlace.h"
 #include "tools/DictationWindow.h"
 #include "tools/RankingWindows.h"
+#include "tools/fulltext/FullTextWindow.h"
+#include "tools/grammar/GrammarWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -348,6 +350,8 @@ void TForm1::bindCommands()
     m.setHandler(C::ShowChinese, [this](int, bool) { toggleLabel(true); });
     m.setHandler(C::ShowJapanese, [this](int, bool) { toggleLabel(false); });
     m.setHandler(C::PlayStop, [this](int, bool) { m_engine->PlayStopReadClick(); });
+    m.setHandler(C::FullText, [this](int, bool) { openTool(Tool::FullText); });
+    m.setHandler(C::Grammar, [this](int, bool) { openTool(Tool::Grammar); });
     m.setHandler(C::Help, [this](int, bool) { m_shell.open(m_programDir + tx(Text::HelpFile)); });
     m.setHandler(C::About, [this](int, bool) { openTool(Tool::About); });
     m.setHandler(C::Dictation, [this](int, bool) { openTool(Tool::Dictation); });
@@ -561,6 +565,15 @@ bool TForm1::openTool(Tool tool)
         m_toolFrame->open(style, {[this, help] { return std::make_unique<AboutWindow>(help, this); }, {}, {}});
         return true;
     }
+    case Tool::FullText: {
+        const FullTextSetup setup{*m_content, *m_catalogue, *m_engine, *this, m_settings, *m_toolFrame, *englishWord(), *chineseWord()};
+        m_toolFrame->open(FullTextWindow::style(),
+                          {[this, setup] { return std::make_unique<FullTextWindow>(setup, this); }, &FullTextWindow::placeCharacters, {}});
+        return true;
+    }
+    case Tool::Grammar:
+        m_toolFrame->open(GrammarWindow::style(), {[this] { return std::make_unique<GrammarWindow>(*m_content, this); }, {}, {}});
+        return true;
     default:
         qCWarning(lcApp).noquote() << "the tool" << toolName(tool) << "is not available yet";
         return false;

@@ -1,11 +1,11 @@
 // Process entry: the command line, the start checks, the main window, the message loop.
-#include "app/BundledFonts.h"
 #include "app/ExitSignals.h"
 #include "app/MainWindow.h"
 #include "app/Platform.h"
 #include "app/StartChecks.h"
 #include "app/Tools.h"
 #include "audio/SpeechEngine.h"
+#include "support/BundledFonts.h"
 #include "support/Log.h"
 #include "support/TextTable.h"
 

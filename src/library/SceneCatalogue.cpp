@@ -16,6 +16,19 @@ std::optional<SentencePair> parseSentenceLine(const QString& line)
     return SentencePair{line.left(at), line.mid(at + kThreeSpaces.size())};
 }
 
+std::optional<QList<SentencePair>> readSentenceEntry(PackageEntries& package, const QString& entry)
+{
+    if (!package.hasEntry(entry))
+        return std::nullopt;
+    TLxJS text;
+    text.loadFromBytes(package.extract(entry));
+    QList<SentencePair> pairs;
+    for (const QString& line : std::as_const(text.Lines))
+        if (const auto pair = parseSentenceLine(line))
+            pairs.append(*pair);
+    return pairs;
+}
+
 SceneCatalogue::SceneCatalogue(PackageEntries& content, LibraryOpener openLibrary)
     : m_content(content)
     , m_openLibrary(std::move(openLibrary))

@@ -109,6 +109,10 @@ public:
     const OpenMarks& marks() const { return m_marks; }
     void setMark(OpenMark mark, bool open);
 
+    // Only `speaker`'s request events belong to the reading now (the speaker of the utterance
+    // just queued); the other character's are ignored.
+    void attend(Speaker speaker);
+
     ToolReader mp3Reader;
     ToolReader fullTextReader;
     // The repeater waits for a completion of A to play the user's recording.

@@ -1,4 +1,4 @@
-#include "app/BundledFonts.h"
+#include "support/BundledFonts.h"
 #include "support/TextTable.h"
 
 #include <QApplication>

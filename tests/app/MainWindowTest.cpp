@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "MainWindowFixture.h"
 #include "audio/SpeechEngine.h"
 #include "support/Clock.h"
 #include "support/TLxJS.h"
@@ -14,28 +15,7 @@
 
 using namespace talvora;
 
-namespace {
-
-struct MainWindowFixture : ::testing::Test {
-    QTemporaryDir dir;
-    QString programDir = dir.path() + u'/';
-    QStringList errors;
-
-    void SetUp() override
-    {
-        QProcess cp;
-        cp.start(QStringLiteral("cp"), {QStringLiteral("-a"), QStringLiteral(TALVORA_DIST "/."), dir.path()});
-        ASSERT_TRUE(cp.waitForFinished(60000) && cp.exitCode() == 0);
-        QFile::remove(programDir + tx(Text::SettingsFileName));
-    }
-    TForm1::Shell shell()
-    {
-        return {[](const QString&) {}, [this](const QString& m) { errors.append(m); }, [](const QString&) { return true; },
-                [](const QString&) {}};
-    }
-};
-
-} // namespace
+using talvora::testing::MainWindowFixture;
 
 TEST_F(MainWindowFixture, BorderlessTopMostWordBarWithoutTaskbarEntry)
 {
@@ -186,8 +166,7 @@ TEST_F(MainWindowFixture, EveryEnabledMenuItemRunsAHandlerAndAboutOpensThroughTh
     TForm1 form(programDir, false, shell(), audio::speechEngine());
     form.show();
     // Only the commands whose windows are still to come are offered disabled.
-    const QStringList waiting = {"SystemSetting", "N3", "N48", "N56", "N8", "MP31", "N14", "N41", "T1",
-                                 "CustomSceneManager"};
+    const QStringList waiting = {"SystemSetting", "N3", "N48", "N56", "N8", "MP31", "T1", "CustomSceneManager"};
     for (const QAction* a : form.menu().menu()->findChildren<QAction*>()) {
         if (MainMenu::commandOf(a) && a->isVisible()) {
             EXPECT_EQ(a->isEnabled(), !waiting.contains(a->objectName())) << a->objectName().toStdString();

@@ -1,5 +1,6 @@
 // lxsay: speaks Japanese text (speech tags allowed) with the characters' voices, aloud or into
 // a WAV file, and prints how long it lasts; or prints what would be spoken, with its accent.
+#include "cli/CliUsage.h"
 #include "audio/AudioEngine.h"
 #include "audio/KanaReader.h"
 #include "audio/SpeechEngine.h"
@@ -18,7 +19,6 @@ using namespace talvora::audio;
 
 namespace {
 
-constexpr int kUsage = 2;
 constexpr int kFailed = 1;
 // Time for the sound device to play out what it still holds when the speech has finished.
 constexpr int kDeviceTailMs = 400;
@@ -35,10 +35,7 @@ const char* const kUsageText =
 
 int usage(const char* problem = nullptr)
 {
-    if (problem)
-        std::fprintf(stderr, "lxsay: %s\n", problem);
-    std::fputs(kUsageText, stderr);
-    return kUsage;
+    return cli::usage("lxsay", kUsageText, problem);
 }
 
 bool writeWav(const QString& path, const std::vector<float>& frames)

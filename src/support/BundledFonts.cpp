@@ -1,8 +1,8 @@
-#include "app/BundledFonts.h"
+#include "support/BundledFonts.h"
 
 #include "support/TextTable.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFontDatabase>
 
@@ -17,9 +17,9 @@ void useBundledFonts(const QString& programDir)
     const QString chinese = tx(Text::DefaultChineseFont);
     if (!families.contains(chinese))
         return;
-    QFont font = QApplication::font();
+    QFont font = QGuiApplication::font();
     font.setFamilies({chinese, tx(Text::DefaultJapaneseFont)});
-    QApplication::setFont(font);
+    QGuiApplication::setFont(font);
 }
 
 } // namespace talvora

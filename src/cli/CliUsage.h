@@ -1,0 +1,18 @@
+#pragma once
+// How the command-line tools report a wrong command line: the problem, when there is one, then
+// the usage text, on standard error; the exit status for it.
+#include <cstdio>
+
+namespace talvora::cli {
+
+inline constexpr int kUsageStatus = 2;
+
+inline int usage(const char* tool, const char* text, const char* problem = nullptr)
+{
+    if (problem)
+        std::fprintf(stderr, "%s: %s\n", tool, problem);
+    std::fputs(text, stderr);
+    return kUsageStatus;
+}
+
+} // namespace talvora::cli

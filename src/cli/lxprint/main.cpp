@@ -1,0 +1,157 @@
+// lxprint: lays built-in scenes out as a handout, exactly as the print preview does, and
+// writes it as a PDF (A4, 25 mm margins) for teachers who print for a class.
+#include "cli/CliUsage.h"
+#include "library/PackageFile.h"
+#include "library/SceneCatalogue.h"
+#include "package/ContentPassword.h"
+#include "support/BundledFonts.h"
+#include "support/TLxJS.h"
+#include "support/TextTable.h"
+#include "tools/print/HandoutLayout.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTextDocument>
+
+#include <cstdio>
+
+using namespace talvora;
+
+namespace {
+
+constexpr int kFailed = 1;
+
+const char* const kUsageText =
+    "usage: lxprint --scenes B-S[,B-S...] [--arrangement 0|1|2] [--size 0-3] [--no-color]\n"
+    "               [--package FILE] --out FILE.pdf\n"
+    "       lxprint --list [--package FILE]\n"
+    "  --scenes       the small scenes to print: big scene number, \"-\", small scene number,\n"
+    "                 counted from 1 as in the scene menu (--list shows them)\n"
+    "  --arrangement  0 side by side (default), 1 one under the other, 2 in two blocks\n"
+    "  --size         0 extra small, 1 small (default), 2 large, 3 extra large\n"
+    "  --no-color     all text in black instead of the two colours\n"
+    "  --package      the content package (default: beside lxprint, or build/dist)\n"
+    "  The handout wraps at the page width, as every printout does.\n";
+
+int usage(const char* problem = nullptr)
+{
+    return cli::usage("lxprint", kUsageText, problem);
+}
+
+QString defaultPackage()
+{
+    const QDir here(QCoreApplication::applicationDirPath());
+    const QString beside = here.filePath(tx(Text::ContentPackageFile));
+    return QFile::exists(beside) ? beside : here.filePath(QStringLiteral("../dist/") + tx(Text::ContentPackageFile));
+}
+
+QStringList lines(PackageEntries& package, const QString& entry)
+{
+    TLxJS list;
+    if (package.hasEntry(entry))
+        list.loadFromBytes(package.extract(entry));
+    return list.Lines;
+}
+
+// "B-S" counted from 1, or nothing.
+std::optional<std::pair<int, int>> sceneNumber(const QString& text)
+{
+    const QStringList parts = text.split(u'-');
+    bool okBig = false, okSmall = false;
+    const int big = parts.size() == 2 ? parts[0].toInt(&okBig) : 0;
+    const int small = parts.size() == 2 ? parts[1].toInt(&okSmall) : 0;
+    if (!okBig || !okSmall || big < 1 || small < 1)
+        return std::nullopt;
+    return std::pair{big - 1, small - 1};
+}
+
+int intOption(const QString& value, int max, bool* ok)
+{
+    const int v = value.toInt(ok);
+    *ok = *ok && v >= 0 && v <= max;
+    return v;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    QString scenes, out, packagePath;
+    HandoutStyle style;
+    bool list = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        bool ok = true;
+        if (a == u"--scenes" && hasValue)
+            scenes = args[++i];
+        else if (a == u"--out" && hasValue)
+            out = args[++i];
+        else if (a == u"--package" && hasValue)
+            packagePath = args[++i];
+        else if (a == u"--arrangement" && hasValue)
+            style.arrangement = static_cast<Arrangement>(intOption(args[++i], 2, &ok));
+        else if (a == u"--size" && hasValue)
+            style.sizeIndex = intOption(args[++i], 3, &ok);
+        else if (a == u"--no-color")
+            style.colour = false;
+        else if (a == u"--list")
+            list = true;
+        else if (a == u"--help" || a == u"-h")
+            return usage();
+        else
+            return usage("unknown option or missing value");
+        if (!ok)
+            return usage("--arrangement is 0, 1 or 2 and --size 0 to 3");
+    }
+    if (packagePath.isEmpty())
+        packagePath = defaultPackage();
+    if (!QFile::exists(packagePath)) {
+        std::fprintf(stderr, "lxprint: no content package at %s\n", QFile::encodeName(packagePath).constData());
+        return kFailed;
+    }
+    // The program's own fonts beside the package; the system's CJK fonts stand in without them.
+    useBundledFonts(QFileInfo(packagePath).absolutePath() + u'/');
+    PackageFile package(packagePath, package::effectiveContentPassword());
+    const QStringList bigScenes = lines(package, tx(Text::BigSceneListEntry));
+
+    if (list) {
+        for (int b = 0; b < bigScenes.size(); ++b) {
+            const QStringList smalls = lines(package, SceneCatalogue::smallListEntry(b));
+            for (int s = 0; s < smalls.size(); ++s)
+                std::printf("%d-%d\t%s-%s\n", b + 1, s + 1, bigScenes[b].toUtf8().constData(), smalls[s].toUtf8().constData());
+        }
+        return 0;
+    }
+    if (scenes.isEmpty() || out.isEmpty())
+        return usage("--scenes and --out are needed");
+
+    PrintList printList;
+    for (const QString& text : scenes.split(u',')) {
+        const auto number = sceneNumber(text);
+        const QStringList smalls = number && number->first < bigScenes.size()
+                                       ? lines(package, SceneCatalogue::smallListEntry(number->first))
+                                       : QStringList();
+        if (!number || number->second >= smalls.size()) {
+            std::fprintf(stderr, "lxprint: no scene %s (see lxprint --list)\n", text.toUtf8().constData());
+            return kFailed;
+        }
+        const auto [big, small] = *number;
+        printList.add({bigScenes[big] + u'-' + smalls[small], SceneCatalogue::sentenceEntry(big, small)});
+    }
+
+    QTextDocument doc;
+    HandoutLayout layout(package);
+    layout.regenerate(doc, printList.entries(), style);
+    if (!writePdf(doc, out, HandoutLayout::jobTitle(layout.lastHeading()))) {
+        std::fprintf(stderr, "lxprint: cannot write %s\n", QFile::encodeName(out).constData());
+        return kFailed;
+    }
+    return 0;
+}

@@ -1,0 +1,123 @@
+#include "tools/grammar/GrammarWindow.h"
+
+#include "support/TextTable.h"
+#include "tools/ToolWidgets.h"
+#include "tools/print/HandoutLayout.h"
+
+#include <QCheckBox>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace talvora {
+
+GrammarWindow::GrammarWindow(PackageEntries& content, QWidget* parent)
+    : QDialog(parent)
+    , m_notes(content)
+    , m_list(new QListWidget(this))
+    , m_text(new QTextEdit(this))
+    , m_wrap(checkBox(this, "ZDHuanHang", Text::GrammarWrap, std::nullopt, true))
+{
+    setObjectName(QStringLiteral("TForm13"));
+    setWindowTitle(tx(Text::GrammarTitle));
+    m_list->setObjectName(QStringLiteral("YFList"));
+    m_list->addItems(m_notes.topics());
+    m_text->setObjectName(QStringLiteral("YFMean"));
+    m_text->setReadOnly(true);
+    QFont font(tx(Text::DefaultChineseFont));
+    font.setPixelSize(16);
+    m_text->setFont(font);
+
+    QPushButton* fontButton = pushButton(this, "YFMeanFont", Text::GrammarFont);
+    QPushButton* print = pushButton(this, "YFMeanPrint", Text::GrammarPrint, Text::GrammarPrintHint);
+    QPushButton* pageSetup = pushButton(this, "YFMeanPageSetup", Text::GrammarPageSetup, Text::GrammarPageSetupHint);
+    QPushButton* close = pushButton(this, "CloseBtn", Text::GrammarClose);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(new QLabel(tx(Text::GrammarTopicsLabel), this));
+    left->addWidget(m_list);
+    auto* right = new QVBoxLayout;
+    right->addWidget(new QLabel(tx(Text::GrammarTextLabel), this));
+    right->addWidget(m_text);
+    auto* panes = new QHBoxLayout;
+    panes->addLayout(left, 1);
+    panes->addLayout(right, 3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_wrap);
+    buttons->addWidget(fontButton);
+    buttons->addWidget(print);
+    buttons->addWidget(pageSetup);
+    if (QLabel* notice = DocumentPrinter::noPrinterNotice(this))
+        buttons->addWidget(notice, 1);
+    else
+        buttons->addStretch(1);
+    buttons->addWidget(close);
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(panes, 1);
+    all->addLayout(buttons);
+    resize(860, 580);
+
+    connect(m_list, &QListWidget::currentRowChanged, this, &GrammarWindow::YFListListBoxClick);
+    connect(m_wrap, &QCheckBox::toggled, this, &GrammarWindow::ZDHuanHangClick);
+    connect(fontButton, &QPushButton::clicked, this, &GrammarWindow::YFMeanFontClick);
+    connect(print, &QPushButton::clicked, this, &GrammarWindow::YFMeanPrintClick);
+    connect(pageSetup, &QPushButton::clicked, this, [this] { m_printer.pageSetup(this); });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    if (m_list->count() > 0)
+        m_list->setCurrentRow(0);
+}
+
+ToolWindowStyle GrammarWindow::style()
+{
+    ToolWindowStyle s;
+    s.title = Text::GrammarTitle;
+    s.caption = Text::GrammarTitle;
+    return s;
+}
+
+QString GrammarWindow::jobTitle() const
+{
+    const QListWidgetItem* item = m_list->currentItem();
+    return HandoutLayout::jobTitle(item ? item->text() : QString());
+}
+
+void GrammarWindow::YFListListBoxClick()
+{
+    const QListWidgetItem* item = m_list->currentItem();
+    m_list->setToolTip(item ? item->text() : QString());
+    if (m_notes.load(m_list->currentRow(), *m_text->document()))
+        m_text->moveCursor(QTextCursor::Start);
+}
+
+void GrammarWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+void GrammarWindow::ZDHuanHangClick()
+{
+    m_text->setLineWrapMode(m_wrap->isChecked() ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+}
+
+void GrammarWindow::YFMeanFontClick()
+{
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, m_text->font(), this, tx(Text::FontDialogTitle));
+    if (ok)
+        m_text->setFont(font);
+}
+
+void GrammarWindow::YFMeanPrintClick()
+{
+    m_printer.print(this, *m_text->document(), jobTitle());
+}
+
+} // namespace talvora
