@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "audio/KanaReader.h"
+#include "export/window/ExportTool.h"
 #include "package/ContentPassword.h"
 #include "support/AboutWindow.h"
 #include "support/Clock.h"
@@ -346,6 +347,7 @@ void TForm1::bindCommands()
     m.setHandler(C::PlayStop, [this](int, bool) { m_engine->PlayStopReadClick(); });
     m.setHandler(C::Help, [this](int, bool) { m_shell.open(m_programDir + tx(Text::HelpFile)); });
     m.setHandler(C::About, [this](int, bool) { openTool(Tool::About); });
+    m.setHandler(C::Mp3Export, [this](int, bool) { openTool(Tool::Export); });
     m.setHandler(C::RestoreDefaults, [this](int, bool) { RestoreDefaults(); });
     m.setHandler(C::Exit, [this](int, bool) { ExitMenuClick(); });
     m.setHandler(C::HideMenu, [](int, bool) {});
@@ -490,6 +492,9 @@ bool TForm1::openTool(Tool tool)
         m_toolFrame->open(style, {[this, help] { return std::make_unique<AboutWindow>(help, this); }, {}, {}});
         return true;
     }
+    case Tool::Export:
+        openExportTool(*m_toolFrame, *m_catalogue, *m_cast, *m_engine, m_settings);
+        return true;
     default:
         qCWarning(lcApp).noquote() << "the tool" << toolName(tool) << "is not available yet";
         return false;

@@ -52,6 +52,8 @@ Mp3Export::Mp3Export(ExportChoices choices, QList<ExportScene> scenes, ExportVoi
 {
     m_readTimer->setSingleShot(true);
     connect(m_readTimer, &ClockTimer::timeout, this, &Mp3Export::readNext);
+    if (m_voices)
+        m_voices->listener = this;
 }
 
 Mp3Export::~Mp3Export()
@@ -425,13 +427,13 @@ void EngineVoices::speak(bool speakerA, const QString& utterance)
     audio::Utterance* u = audio::speechEngine().speak(utterance, speakerA ? m_voiceA : m_voiceB, this);
     m_utterance = u;
     connect(u, &audio::Utterance::started, this, [this] {
-        if (m_export)
-            m_export->requestStarted();
+        if (listener)
+            listener->requestStarted();
     });
     connect(u, &audio::Utterance::finished, this, [this, u] {
         u->deleteLater();
-        if (m_export && m_utterance == u)
-            m_export->requestCompleted();
+        if (listener && m_utterance == u)
+            listener->requestCompleted();
     });
 }
 

@@ -30,6 +30,7 @@ class Utterance;
 
 namespace talvora::mp3 {
 
+class Mp3Export;
 class TLameCoder;
 
 // Who speaks in a real-time export. The export hears back through its requestStarted() and
@@ -39,6 +40,9 @@ public:
     virtual ~ExportVoices() = default;
     virtual void speak(bool speakerA, const QString& utterance) = 0;
     virtual void stopAll() = 0;
+
+    // The export that speaks through these voices now (set by the export).
+    QPointer<Mp3Export> listener;
 };
 
 class Mp3Export : public QObject {
@@ -124,14 +128,12 @@ private:
 class EngineVoices final : public QObject, public ExportVoices {
 public:
     EngineVoices(const ExportChoices& choices, QObject* parent = nullptr);
-    void attach(Mp3Export* exporter) { m_export = exporter; }
     void speak(bool speakerA, const QString& utterance) override;
     void stopAll() override;
 
 private:
     QString m_voiceA;
     QString m_voiceB;
-    QPointer<Mp3Export> m_export;
     QPointer<audio::Utterance> m_utterance;
 };
 

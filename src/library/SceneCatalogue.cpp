@@ -93,13 +93,18 @@ bool SceneCatalogue::customIndexValid() const
     return customIndex >= 0 && customIndex < CSceneList.Lines.size();
 }
 
+QByteArray SceneCatalogue::customSceneText(int index)
+{
+    const QString entry = customSentenceEntry(index);
+    if (!m_library || !m_library->hasEntry(entry))
+        return {};
+    return m_library->extract(entry);
+}
+
 bool SceneCatalogue::loadCustomText(int index)
 {
     ReadText.Lines.clear();
-    const QString entry = customSentenceEntry(index);
-    if (!m_library || !m_library->hasEntry(entry))
-        return false;
-    ReadText.loadFromBytes(m_library->extract(entry));
+    ReadText.loadFromBytes(customSceneText(index));
     return !ReadText.Lines.isEmpty();
 }
 

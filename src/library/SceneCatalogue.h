@@ -36,6 +36,9 @@ public:
     static QString sentenceEntry(int big, int small);
     QString customSentenceEntry(int index) const;
 
+    // The sentence file of custom scene `index` from the library; empty when it has none.
+    QByteArray customSceneText(int index);
+
     // Clears `list` and fills it from `entryName` of the content package.
     void LoadPackageList(TLxJS& list, const QString& entryName);
 

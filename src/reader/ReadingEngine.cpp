@@ -51,8 +51,7 @@ void ReadingEngine::ReadTimerTimer()
 
     const Speaker speaker = m_nextSpeaker;
     const Speaker listener = speaker == Speaker::A ? Speaker::B : Speaker::A;
-    m_ignoreA = speaker != Speaker::A;
-    m_ignoreB = speaker != Speaker::B;
+    setCurrentSpeaker(speaker);
     if (m_settings.AnimateAgent)
         m_host.playSpeakingGesture(speaker);
     const int request = m_host.speak(speaker, utterance);
@@ -175,6 +174,12 @@ void ReadingEngine::N55Click(int tag)
 ToolReader* ReadingEngine::activeToolReader()
 {
     return m_marks.mp3 ? &mp3Reader : m_marks.fullText ? &fullTextReader : nullptr;
+}
+
+void ReadingEngine::setCurrentSpeaker(Speaker speaker)
+{
+    m_ignoreA = speaker != Speaker::A;
+    m_ignoreB = speaker != Speaker::B;
 }
 
 bool ReadingEngine::ignored(Speaker speaker) const

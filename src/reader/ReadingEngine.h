@@ -87,6 +87,8 @@ public:
     // The characters stopped every request on their own: speaking is over.
     void allRequestsStopped();
 
+    // A tool's reading: only `speaker`'s request events are the reading's now.
+    void setCurrentSpeaker(Speaker speaker);
     void requestStarted(Speaker speaker);
     void requestCompleted(Speaker speaker);
 

@@ -31,6 +31,7 @@ public:
     void speak(bool speakerA, const QString& utterance) override
     {
         speakers += speakerA ? u'A' : u'B';
+        engine.listener = listener;
         engine.speak(speakerA, utterance);
     }
     void stopAll() override { engine.stopAll(); }
@@ -120,7 +121,6 @@ TEST_F(Mp3ExportTest, RealTimeRepeatsAlternateSpeakersWithOneLyricLinePerReading
     scene.sentences.removeLast();
     NotedVoices voices(m_choices);
     Mp3Export exporter(m_choices, {scene}, &voices);
-    voices.engine.attach(&exporter);
     QList<int> read;
     QObject::connect(&exporter, &Mp3Export::reading, [&](int s) { read << s; });
     ASSERT_EQ(run(exporter), Mp3Export::Outcome::Done);
@@ -143,7 +143,6 @@ TEST_F(Mp3ExportTest, CancelWhileRecordingLeavesNoFiles)
     m_choices.lyrics = true;
     NotedVoices voices(m_choices);
     Mp3Export exporter(m_choices, {threeSentences()}, &voices);
-    voices.engine.attach(&exporter);
     QSignalSpy finished(&exporter, &Mp3Export::finished);
     exporter.start();
     ASSERT_TRUE(m_clock.advanceUntil([&] { return voices.speakers.size() == 2; }, 60000));
