@@ -402,7 +402,7 @@ void Mp3Export::end(Outcome outcome, const QString& message)
     m_speaking = false;
     m_files.reset();
     if (outcome == Outcome::Done)
-        reportProgress(100);
+        emit progress(100);
     emit finished(outcome, message);
 }
 
