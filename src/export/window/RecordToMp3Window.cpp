@@ -519,7 +519,7 @@ void TForm16::ResetExportControls()
 void TForm16::setOptionsEnabled(bool enabled)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{LxBigScene, LxSmallScene, LxAllOutputSS, LxCustomOutputSS,
-                                                      LxMP3OPBtn, LxMode, LxBitRate, LxAgentSuDu, LxAgentRepeat,
+                                                      LxMP3OPBtn, LxMode, LxSmapleBit, LxBitRate, LxAgentSuDu, LxAgentRepeat,
                                                       LxAgentInterval, LxAgentYinDiao, LxQuality, LxOutputLRC,
                                                       LxFast})
         w->setEnabled(enabled);
