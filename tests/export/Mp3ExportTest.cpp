@@ -99,6 +99,17 @@ TEST_F(Mp3ExportTest, FastExportWritesTaggedMp3AndLyricsInTimeWithTheAudio)
     EXPECT_GT(lrc.Lines.at(6).mid(1, 8), lrc.Lines.at(5).mid(1, 8));
 }
 
+TEST_F(Mp3ExportTest, WithoutLyricsAnOlderLyricFileIsLeftAlone)
+{
+    ASSERT_TRUE(QDir().mkpath(m_choices.folder));
+    const QString old = QDir(m_choices.folder).filePath(QStringLiteral("商务-初次见面.lrc"));
+    ASSERT_TRUE(writeBytes(old, "older"));
+    Mp3Export exporter(m_choices, {threeSentences()});
+    ASSERT_EQ(run(exporter), Mp3Export::Outcome::Done);
+    EXPECT_EQ(readBytes(old), QByteArray("older"));
+    EXPECT_EQ(exporter.writtenFiles().size(), 1);
+}
+
 TEST_F(Mp3ExportTest, LongTitleGoesSmallTitleFirstIntoTheShortTag)
 {
     ExportScene scene = threeSentences();
