@@ -234,7 +234,8 @@ void Mp3Export::readNext()
 
 void Mp3Export::requestStarted()
 {
-    if (m_state != State::Recording)
+    // Stopping the voices on a cancel completes their requests: not a reading's end.
+    if (m_state != State::Recording || m_cancelled)
         return;
     m_readTimer->stop();
     m_speaking = true;
@@ -242,7 +243,7 @@ void Mp3Export::requestStarted()
 
 void Mp3Export::requestCompleted()
 {
-    if (m_state != State::Recording)
+    if (m_state != State::Recording || m_cancelled)
         return;
     m_speaking = false;
     if (m_current.last) {

@@ -165,6 +165,21 @@ TEST_F(Mp3ExportTest, CancelWhileRecordingLeavesNoFiles)
     EXPECT_TRUE(folderFiles().isEmpty());
 }
 
+TEST_F(Mp3ExportTest, CancelWhileEncodingLeavesNoFiles)
+{
+    m_choices.fast = false;
+    m_choices.lyrics = true;
+    NotedVoices voices(m_choices);
+    Mp3Export exporter(m_choices, {threeSentences()}, &voices);
+    QObject::connect(&exporter, &Mp3Export::encodingStarted, [&] {
+        QMetaObject::invokeMethod(&exporter, [&] { exporter.cancel(); }, Qt::QueuedConnection);
+    });
+    QSignalSpy encoded(&exporter, &Mp3Export::sceneFinished);
+    EXPECT_EQ(run(exporter), Mp3Export::Outcome::Cancelled);
+    EXPECT_EQ(encoded.count(), 0);
+    EXPECT_TRUE(folderFiles().isEmpty());
+}
+
 TEST_F(Mp3ExportTest, CancelDuringABatchKeepsFinishedScenesAndNoPartialFile)
 {
     ExportScene second = threeSentences();
