@@ -83,12 +83,15 @@ TForm16::TForm16(SceneCatalogue& catalogue, mp3::ExportVoices& voices, QString v
     LxCustomOutputSS->setToolTip(tx(Text::ExportCustomOutputHint));
     LxBatch = new QCheckBox(tx(Text::ExportBatch), scenePanel);
     LxBatch->setToolTip(tx(Text::ExportBatchHint));
+    LxBatchAll = new QCheckBox(tx(Text::ExportBatchAll), scenePanel);
+    LxBatchAll->setToolTip(tx(Text::ExportBatchAllHint));
     auto* sceneLayout = new QGridLayout(scenePanel);
     sceneLayout->addWidget(LxBigScene, 0, 0, 1, 3);
     sceneLayout->addWidget(LxSmallScene, 1, 0, 1, 3);
     sceneLayout->addWidget(LxAllOutputSS, 2, 0);
     sceneLayout->addWidget(LxCustomOutputSS, 2, 1);
     sceneLayout->addWidget(LxBatch, 2, 2);
+    sceneLayout->addWidget(LxBatchAll, 3, 2);
 
     // Sentence panel.
     auto* sentencePanel = new QGroupBox(this);
@@ -404,6 +407,13 @@ QString TForm16::currentTitleText() const
 QList<mp3::ExportScene> TForm16::scenesToExport()
 {
     const QString bigTitle = LxBigScene->currentText();
+    if (LxBatchAll->isChecked()) {
+        QList<mp3::ExportScene> scenes;
+        for (int b = 0; b < m_catalogue.MBigScene.Lines.size(); ++b)
+            for (int s = 0; s < m_catalogue.smallSceneTitles(b).size(); ++s)
+                scenes.append(mp3::builtInScene(m_catalogue, b, s));
+        return scenes;
+    }
     if (LxBatch->isChecked() && !customGroupChosen()) {
         QList<mp3::ExportScene> scenes;
         const QStringList& titles = m_catalogue.smallSceneTitles(bigIndex());
@@ -495,7 +505,7 @@ void TForm16::exportFinished(mp3::Mp3Export::Outcome outcome, const QString& mes
     ResetExportControls();
     setOptionsEnabled(true);
     if (outcome == mp3::Mp3Export::Outcome::Done) {
-        if (LxBatch->isChecked())
+        if (LxBatch->isChecked() || LxBatchAll->isChecked())
             inform(tx(Text::ExportBatchDone).arg(m_export->writtenFiles().filter(tx(Text::ExportMp3Extension)).size()));
         openFolder(LxMP3OutputPath->text());
     } else if (outcome == mp3::Mp3Export::Outcome::Failed) {
@@ -521,7 +531,7 @@ void TForm16::setOptionsEnabled(bool enabled)
     for (QWidget* w : std::initializer_list<QWidget*>{LxBigScene, LxSmallScene, LxAllOutputSS, LxCustomOutputSS,
                                                       LxMP3OPBtn, LxMode, LxSmapleBit, LxBitRate, LxAgentSuDu, LxAgentRepeat,
                                                       LxAgentInterval, LxAgentYinDiao, LxQuality, LxOutputLRC,
-                                                      LxFast})
+                                                      LxFast, LxBatchAll})
         w->setEnabled(enabled);
     LxBatch->setEnabled(enabled && !customGroupChosen());
     const bool lists = enabled && LxCustomOutputSS->isChecked();

@@ -66,6 +66,7 @@ public:
     QCheckBox* LxOutputLRC;
     QCheckBox* LxFast;
     QCheckBox* LxBatch;
+    QCheckBox* LxBatchAll;
     QProgressBar* LxJD;
     QLabel* FinishTimeLabel;
     QPushButton* StartRecordBtn;

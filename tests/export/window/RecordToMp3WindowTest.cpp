@@ -177,6 +177,16 @@ TEST_F(RecordToMp3WindowTest, BatchWritesOneMp3PerSmallScene)
     EXPECT_EQ(m_messages.value(0), tx(Text::ExportBatchDone).arg(2));
 }
 
+TEST_F(RecordToMp3WindowTest, WholeCatalogueBatchWritesEveryScene)
+{
+    TForm16& w = *m_window;
+    w.LxBatchAll->setChecked(true);
+    w.StartRecordBtn->click();
+    ASSERT_TRUE(m_clock.advanceUntil([&] { return exportDone(); }, 60000));
+    EXPECT_EQ(files(), QStringList({QStringLiteral("大0-小00.mp3"), QStringLiteral("大0-小01.mp3"),
+                                    QStringLiteral("大1-小10.mp3"), QStringLiteral("大1-小11.mp3")}));
+}
+
 TEST_F(RecordToMp3WindowTest, ClosingDuringARealTimeExportAsksAndRemovesItsFiles)
 {
     TForm16& w = *m_window;
