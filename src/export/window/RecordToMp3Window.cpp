@@ -398,12 +398,6 @@ mp3::ExportChoices TForm16::choices() const
     return c;
 }
 
-QString TForm16::currentTitleText() const
-{
-    const QString small = LxSmallScene->currentItem() ? LxSmallScene->currentItem()->text() : QString();
-    return LxBigScene->currentText() + u'-' + small;
-}
-
 QList<mp3::ExportScene> TForm16::scenesToExport()
 {
     const QString bigTitle = LxBigScene->currentText();
@@ -477,13 +471,14 @@ void TForm16::startExport()
                                      + RecordJZChinese.Lines.value(sentence));
         }
     });
+    connect(e, &mp3::Mp3Export::sceneStarted, this, [this](int, const QString& title) { m_exportingTitle = title; });
     connect(e, &mp3::Mp3Export::finished, this, &TForm16::exportFinished);
     e->start();
 }
 
 void TForm16::stopExport()
 {
-    if (!ask(tx(Text::ExportStopQuestion).arg(currentTitleText()))) {
+    if (!ask(tx(Text::ExportStopQuestion).arg(m_exportingTitle))) {
         m_closeRequested = false;
         return;
     }

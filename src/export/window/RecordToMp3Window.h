@@ -100,7 +100,6 @@ private:
     int bigIndex() const;
     mp3::ExportChoices choices() const;
     QList<mp3::ExportScene> scenesToExport();
-    QString currentTitleText() const;
 
     SceneCatalogue& m_catalogue;
     mp3::ExportVoices& m_voices;
@@ -112,6 +111,8 @@ private:
     ClockTimer* FinishTime;
     int m_elapsed = 0;
     bool m_closeRequested = false;
+    // Big title, "-", small title of the scene being exported.
+    QString m_exportingTitle;
     bool m_tipShown = false;
 };
 

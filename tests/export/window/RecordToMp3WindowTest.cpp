@@ -200,7 +200,8 @@ TEST_F(RecordToMp3WindowTest, ClosingDuringARealTimeExportAsksAndRemovesItsFiles
 
     m_answer = false;
     w.close();
-    EXPECT_EQ(m_questions.size(), 1);
+    ASSERT_EQ(m_questions.size(), 1);
+    EXPECT_EQ(m_questions.at(0), tx(Text::ExportStopQuestion).arg(QStringLiteral("大1-小11")));
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.runningExport()->isRunning());
 
