@@ -5,6 +5,7 @@
 #include "export/ExportMixer.h"
 #include "export/Mp3Export.h"
 #include "support/Clock.h"
+#include "support/TextTable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -110,17 +111,25 @@ TEST_F(Mp3ExportTest, WithoutLyricsAnOlderLyricFileIsLeftAlone)
     EXPECT_EQ(exporter.writtenFiles().size(), 1);
 }
 
-TEST_F(Mp3ExportTest, LongTitleGoesSmallTitleFirstIntoTheShortTag)
+TEST_F(Mp3ExportTest, ShortTagTakesTheWholeTitleUpToThirtyBytesElseSmallTitleFirst)
 {
-    ExportScene scene = threeSentences();
-    scene.bigTitle = QStringLiteral("一二三四五六七八");     // 16 bytes
-    scene.smallTitle = QStringLiteral("一二三四五六七");     // + "-" + 14 bytes = 31 bytes
-    Mp3Export exporter(m_choices, {scene});
+    ExportScene fits = threeSentences();
+    fits.bigTitle = QStringLiteral("一二三四五六七");    // 14 bytes
+    fits.smallTitle = QStringLiteral("一二三四五六七八"); // + "-" + 16 bytes = 31 bytes
+    fits.smallTitle.chop(1);
+    fits.smallTitle += u'x';                           // 30 bytes
+    ExportScene tooLong = fits;
+    tooLong.bigTitle += u'y';                          // 31 bytes
+    Mp3Export exporter(m_choices, {fits, tooLong});
     ASSERT_EQ(run(exporter), Mp3Export::Outcome::Done);
-    const QJsonObject info = probeMp3(exporter.writtenFiles().value(0));
-    EXPECT_EQ(info[u"id3v1"].toObject()[u"title"].toString(), scene.smallTitle);
-    EXPECT_EQ(info[u"id3v1"].toObject()[u"artist"].toString(), scene.bigTitle);
-    EXPECT_EQ(info[u"id3v2"].toObject()[u"TIT2"].toString(), scene.titleText());
+    const QJsonObject whole = probeMp3(exporter.writtenFiles().value(0))[u"id3v1"].toObject();
+    EXPECT_EQ(whole[u"title"].toString(), fits.titleText());
+    EXPECT_EQ(whole[u"artist"].toString(), tx(Text::ExportArtist));
+    const QJsonObject split = probeMp3(exporter.writtenFiles().value(1))[u"id3v1"].toObject();
+    EXPECT_EQ(split[u"title"].toString(), tooLong.smallTitle);
+    EXPECT_EQ(split[u"artist"].toString(), tooLong.bigTitle);
+    EXPECT_EQ(split[u"album"].toString(), tx(Text::ExportArtist));
+    EXPECT_EQ(probeMp3(exporter.writtenFiles().value(1))[u"id3v2"].toObject()[u"TIT2"].toString(), tooLong.titleText());
 }
 
 TEST_F(Mp3ExportTest, RealTimeRepeatsAlternateSpeakersWithOneLyricLinePerReading)
