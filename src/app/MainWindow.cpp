@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "audio/KanaReader.h"
+#include "export/window/ExportTool.h"
 #include "package/ContentPassword.h"
 #include "support/AboutWindow.h"
 #include "support/Clock.h"
@@ -356,6 +357,7 @@ void TForm1::bindCommands()
     m.setHandler(C::About, [this](int, bool) { openTool(Tool::About); });
     m.setHandler(C::Dictation, [this](int, bool) { openTool(Tool::Dictation); });
     m.setHandler(C::Ranking, [this](int, bool) { openTool(Tool::Ranking); });
+    m.setHandler(C::Mp3Export, [this](int, bool) { openTool(Tool::Export); });
     m.setHandler(C::RestoreDefaults, [this](int, bool) { RestoreDefaults(); });
     m.setHandler(C::Exit, [this](int, bool) { ExitMenuClick(); });
     m.setHandler(C::HideMenu, [](int, bool) {});
@@ -573,6 +575,9 @@ bool TForm1::openTool(Tool tool)
     }
     case Tool::Grammar:
         m_toolFrame->open(GrammarWindow::style(), {[this] { return std::make_unique<GrammarWindow>(*m_content, this); }, {}, {}});
+        return true;
+    case Tool::Export:
+        openExportTool(*m_toolFrame, *m_catalogue, *m_cast, *m_engine, m_settings);
         return true;
     default:
         qCWarning(lcApp).noquote() << "the tool" << toolName(tool) << "is not available yet";

@@ -51,7 +51,7 @@ void ReadingEngine::ReadTimerTimer()
 
     const Speaker speaker = m_nextSpeaker;
     const Speaker listener = speaker == Speaker::A ? Speaker::B : Speaker::A;
-    attend(speaker);
+    setCurrentSpeaker(speaker);
     if (m_settings.AnimateAgent)
         m_host.playSpeakingGesture(speaker);
     const int request = m_host.speak(speaker, utterance);
@@ -176,7 +176,7 @@ ToolReader* ReadingEngine::activeToolReader()
     return m_marks.mp3 ? &mp3Reader : m_marks.fullText ? &fullTextReader : nullptr;
 }
 
-void ReadingEngine::attend(Speaker speaker)
+void ReadingEngine::setCurrentSpeaker(Speaker speaker)
 {
     m_ignoreA = speaker != Speaker::A;
     m_ignoreB = speaker != Speaker::B;

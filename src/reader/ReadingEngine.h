@@ -87,6 +87,8 @@ public:
     // The characters stopped every request on their own: speaking is over.
     void allRequestsStopped();
 
+    // A tool's reading: only `speaker`'s request events are the reading's now.
+    void setCurrentSpeaker(Speaker speaker);
     void requestStarted(Speaker speaker);
     void requestCompleted(Speaker speaker);
 
@@ -108,10 +110,6 @@ public:
 
     const OpenMarks& marks() const { return m_marks; }
     void setMark(OpenMark mark, bool open);
-
-    // Only `speaker`'s request events belong to the reading now (the speaker of the utterance
-    // just queued); the other character's are ignored.
-    void attend(Speaker speaker);
 
     ToolReader mp3Reader;
     ToolReader fullTextReader;

@@ -166,7 +166,7 @@ TEST_F(MainWindowFixture, EveryEnabledMenuItemRunsAHandlerAndAboutOpensThroughTh
     TForm1 form(programDir, false, shell(), audio::speechEngine());
     form.show();
     // Only the commands whose windows are still to come are offered disabled.
-    const QStringList waiting = {"SystemSetting", "N3", "N48", "N56", "N8", "MP31", "T1", "CustomSceneManager"};
+    const QStringList waiting = {"SystemSetting", "N3", "N48", "N56", "N8", "T1", "CustomSceneManager"};
     for (const QAction* a : form.menu().menu()->findChildren<QAction*>()) {
         if (MainMenu::commandOf(a) && a->isVisible()) {
             EXPECT_EQ(a->isEnabled(), !waiting.contains(a->objectName())) << a->objectName().toStdString();
@@ -182,4 +182,24 @@ TEST_F(MainWindowFixture, EveryEnabledMenuItemRunsAHandlerAndAboutOpensThroughTh
     form.menu().item(QStringLiteral("AboutMenu"))->trigger();
     EXPECT_FALSE(form.toolFrame().isOpen());
     EXPECT_FALSE(form.openTool(Tool::Repeater)); // no window yet: refused, not crashed
+}
+
+TEST_F(MainWindowFixture, Mp3ExportOpensThroughTheFramePausingTheReading)
+{
+    TForm1 form(programDir, false, shell(), audio::speechEngine());
+    form.show();
+    QTimer::singleShot(0, &form, [&form] {
+        auto* window = QApplication::activeModalWidget();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->objectName(), QStringLiteral("TForm16"));
+        EXPECT_EQ(window->windowTitle(), tx(Text::ExportCaption));
+        EXPECT_TRUE(form.engine().marks().mp3);
+        EXPECT_FALSE(form.engine().isReading());
+        window->close();
+    });
+    form.menu().item(QStringLiteral("MP31"))->trigger();
+    EXPECT_FALSE(form.toolFrame().isOpen());
+    EXPECT_FALSE(form.engine().marks().mp3);
+    EXPECT_TRUE(form.engine().isReading());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }

@@ -76,7 +76,7 @@ void FullTextReader::ReadTimerTimer()
 
     const Speaker speaker = m_nextSpeaker;
     const Speaker other = speaker == Speaker::A ? Speaker::B : Speaker::A;
-    m_engine.attend(speaker);
+    m_engine.setCurrentSpeaker(speaker);
     if (m_settings.AnimateAgent)
         m_host.playSpeakingGesture(speaker);
     trace::write(QStringLiteral("fulltext"), QStringLiteral("read"),

@@ -1,0 +1,199 @@
+// lxexport: exports scenes of the catalogue to tagged MP3 files (and lyric files), the same
+// export as the record-to-MP3 window's, for scripting.
+#include "audio/SpeechEngine.h"
+#include "export/ExportScenes.h"
+#include "export/Mp3Export.h"
+#include "library/PackageFile.h"
+#include "library/SceneCatalogue.h"
+#include "package/ContentPassword.h"
+#include "support/TextTable.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <map>
+
+using namespace talvora;
+using namespace talvora::mp3;
+
+namespace {
+
+constexpr int kUsage = 2;
+constexpr int kFailed = 1;
+
+const char* const kUsageText =
+    "usage: lxexport (--scene B-S | --big B | --all | --custom N) --out DIR [--lrc]\n"
+    "                [--bitrate 320|256|192|160|128|96] [--mode stereo|joint|dual]\n"
+    "                [--quality high|normal|low] [--speed 0-4] [--pitch 0-2] [--repeat 1-6]\n"
+    "                [--pause 1-6] [--realtime] [--program-dir DIR]\n"
+    "  Exports small scene S of big scene B, every small scene of big scene B, the whole\n"
+    "  catalogue, or custom scene N (all numbered from 0) into DIR, one MP3 per small scene.\n"
+    "  --lrc          also write a lyric file beside each MP3\n"
+    "  --realtime     read aloud and record in real time instead of rendering straight away\n"
+    "  --program-dir  the folder holding the content package (default: the program folder\n"
+    "                 of this build)\n"
+    "  Progress goes to standard error, the files written to standard output.\n";
+
+int usage(const QString& problem = {})
+{
+    if (!problem.isEmpty())
+        std::fprintf(stderr, "lxexport: %s\n", qPrintable(problem));
+    std::fputs(kUsageText, stderr);
+    return kUsage;
+}
+
+// The position of `value` in `names`, or -1.
+int indexOf(const QStringList& names, const QString& value)
+{
+    return static_cast<int>(names.indexOf(value));
+}
+
+// An integer option within [low, high]; nullopt when it is not one.
+std::optional<int> number(const QString& text, int low, int high)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    return ok && n >= low && n <= high ? std::optional<int>(n) : std::nullopt;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    TextTable::fill();
+    const QStringList args = app.arguments().mid(1);
+    std::map<QString, QString> options;
+    bool lyrics = false;
+    bool realtime = false;
+    static const QStringList valued{"--scene", "--big", "--custom", "--out", "--bitrate", "--mode", "--quality",
+                                    "--speed", "--pitch", "--repeat", "--pause", "--program-dir"};
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == u"--help" || a == u"-h")
+            return usage();
+        if (a == u"--lrc")
+            lyrics = true;
+        else if (a == u"--realtime")
+            realtime = true;
+        else if (a == u"--all")
+            options[a] = QString();
+        else if (valued.contains(a) && i + 1 < args.size())
+            options[a] = args[++i];
+        else
+            return usage(QStringLiteral("unknown option or missing value: %1").arg(a));
+    }
+    const int sources = static_cast<int>(options.count(QStringLiteral("--scene")) + options.count(QStringLiteral("--big"))
+                                         + options.count(QStringLiteral("--all")) + options.count(QStringLiteral("--custom")));
+    if (sources != 1)
+        return usage(QStringLiteral("choose exactly one of --scene, --big, --all and --custom"));
+    if (!options.count(QStringLiteral("--out")))
+        return usage(QStringLiteral("--out DIR is required"));
+
+    ExportChoices choices;
+    choices.lyrics = lyrics;
+    choices.fast = !realtime;
+    choices.folder = QDir::cleanPath(QFileInfo(options[QStringLiteral("--out")]).absoluteFilePath());
+    auto pick = [&](const char* name, const QStringList& names, int& into) {
+        if (!options.count(QString::fromLatin1(name)))
+            return true;
+        into = indexOf(names, options[QString::fromLatin1(name)]);
+        return into >= 0;
+    };
+    if (!pick("--bitrate", {"320", "256", "192", "160", "128", "96"}, choices.bitrateIndex))
+        return usage(QStringLiteral("--bitrate takes 320, 256, 192, 160, 128 or 96"));
+    if (!pick("--mode", {"stereo", "joint", "dual"}, choices.modeIndex))
+        return usage(QStringLiteral("--mode takes stereo, joint or dual"));
+    if (!pick("--quality", {"high", "normal", "low"}, choices.qualityIndex))
+        return usage(QStringLiteral("--quality takes high, normal or low"));
+    const struct {
+        const char* name;
+        int low, high;
+        int& into;
+    } numbers[] = {{"--speed", 0, 4, choices.speed}, {"--pitch", 0, 2, choices.pitch},
+                   {"--repeat", 1, 6, choices.repeats}, {"--pause", 1, 6, choices.pauseSeconds}};
+    for (const auto& n : numbers) {
+        if (!options.count(QString::fromLatin1(n.name)))
+            continue;
+        const auto value = number(options[QString::fromLatin1(n.name)], n.low, n.high);
+        if (!value)
+            return usage(QStringLiteral("%1 takes a number from %2 to %3").arg(n.name).arg(n.low).arg(n.high));
+        n.into = *value;
+    }
+    // A on the female voice and B on the male one, as the reader starts.
+    const QStringList modes = audio::speechEngine().modeIds();
+    choices.voiceA = modes.value(1);
+    choices.voiceB = modes.value(0);
+
+    const QString programDir = options.count(QStringLiteral("--program-dir"))
+        ? options[QStringLiteral("--program-dir")]
+        : QCoreApplication::applicationDirPath() + QStringLiteral("/../dist");
+    const QString contentPath = QDir(programDir).filePath(tx(Text::ContentPackageFile));
+    if (!QFileInfo(contentPath).isFile()) {
+        std::fprintf(stderr, "lxexport: no content package at %s\n", qPrintable(contentPath));
+        return kFailed;
+    }
+    PackageFile content(contentPath, package::effectiveContentPassword());
+    const QString libraryPath = QDir(programDir).filePath(tx(Text::CustomLibraryFile));
+    SceneCatalogue catalogue(content, [libraryPath](bool) -> std::unique_ptr<PackageEntries> {
+        if (QFileInfo(libraryPath).isFile())
+            return std::make_unique<PackageFile>(libraryPath);
+        return nullptr;
+    });
+    catalogue.loadCatalogue();
+
+    QList<ExportScene> scenes;
+    const int bigCount = static_cast<int>(catalogue.MBigScene.Lines.size());
+    auto addBig = [&](int big) {
+        for (int s = 0; s < catalogue.smallSceneTitles(big).size(); ++s)
+            scenes << builtInScene(catalogue, big, s);
+    };
+    if (options.count(QStringLiteral("--scene"))) {
+        const QStringList parts = options[QStringLiteral("--scene")].split(u'-');
+        const auto big = number(parts.value(0), 0, bigCount - 1);
+        const auto small = big ? number(parts.value(1), 0, int(catalogue.smallSceneTitles(*big).size()) - 1) : std::nullopt;
+        if (parts.size() != 2 || !small)
+            return usage(QStringLiteral("no such scene: %1").arg(options[QStringLiteral("--scene")]));
+        scenes << builtInScene(catalogue, *big, *small);
+    } else if (options.count(QStringLiteral("--big"))) {
+        const auto big = number(options[QStringLiteral("--big")], 0, bigCount - 1);
+        if (!big)
+            return usage(QStringLiteral("no such big scene: %1").arg(options[QStringLiteral("--big")]));
+        addBig(*big);
+    } else if (options.count(QStringLiteral("--all"))) {
+        for (int b = 0; b < bigCount; ++b)
+            addBig(b);
+    } else {
+        catalogue.OpenCustomLibrary();
+        const auto index = number(options[QStringLiteral("--custom")], 0, int(catalogue.CSceneList.Lines.size()) - 1);
+        if (!index)
+            return usage(QStringLiteral("no such custom scene: %1").arg(options[QStringLiteral("--custom")]));
+        scenes << customScene(catalogue, *index, tx(Text::ExportCustomGroup));
+    }
+
+    EngineVoices voices(choices);
+    Mp3Export exporter(choices, scenes, &voices);
+    int status = kFailed;
+    bool ended = false;
+    QObject::connect(&exporter, &Mp3Export::progress, [](int percent) { std::fprintf(stderr, "\r%3d%%", percent); });
+    QObject::connect(&exporter, &Mp3Export::sceneFinished, [](const QString& mp3, const QString& lrc) {
+        std::fprintf(stdout, "%s\n", qPrintable(mp3));
+        if (!lrc.isEmpty())
+            std::fprintf(stdout, "%s\n", qPrintable(lrc));
+        std::fflush(stdout);
+    });
+    QObject::connect(&exporter, &Mp3Export::finished, [&](Mp3Export::Outcome outcome, const QString& message) {
+        std::fputs("\n", stderr);
+        if (outcome != Mp3Export::Outcome::Done)
+            std::fprintf(stderr, "lxexport: %s\n", qPrintable(QString(message).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
+        status = outcome == Mp3Export::Outcome::Done ? 0 : kFailed;
+        ended = true;
+        QCoreApplication::quit();
+    });
+    exporter.start();
+    if (!ended)
+        QCoreApplication::exec();
+    return status;
+}
