@@ -7,6 +7,9 @@
 #include "support/Log.h"
 #include "support/TextTable.h"
 #include "support/Trace.h"
+#include "tools/DictationPlace.h"
+#include "tools/DictationWindow.h"
+#include "tools/RankingWindows.h"
 #include "tools/fulltext/FullTextWindow.h"
 #include "tools/grammar/GrammarWindow.h"
 
@@ -157,6 +160,7 @@ void TForm1::ApplySettings()
     }
     m_cast->MarkCharacterMenus();
     m_menu->applySettings(s);
+    showRankingCommand();
     applyLabelSettings();
     m_cast->MakeSpeedTag();
     m_cast->MakePitchTag();
@@ -350,6 +354,8 @@ void TForm1::bindCommands()
     m.setHandler(C::Grammar, [this](int, bool) { openTool(Tool::Grammar); });
     m.setHandler(C::Help, [this](int, bool) { m_shell.open(m_programDir + tx(Text::HelpFile)); });
     m.setHandler(C::About, [this](int, bool) { openTool(Tool::About); });
+    m.setHandler(C::Dictation, [this](int, bool) { openTool(Tool::Dictation); });
+    m.setHandler(C::Ranking, [this](int, bool) { openTool(Tool::Ranking); });
     m.setHandler(C::RestoreDefaults, [this](int, bool) { RestoreDefaults(); });
     m.setHandler(C::Exit, [this](int, bool) { ExitMenuClick(); });
     m.setHandler(C::HideMenu, [](int, bool) {});
@@ -473,6 +479,69 @@ void TForm1::requestExit()
     QCoreApplication::quit();
 }
 
+QString TForm1::rankingFile() const
+{
+    return m_programDir + tx(Text::RankingFile);
+}
+
+void TForm1::showRankingCommand()
+{
+    m_menu->item(QStringLiteral("PaiHangMenu"))->setVisible(QFileInfo::exists(rankingFile()));
+}
+
+void TForm1::openDictation()
+{
+    ToolWindowStyle style;
+    style.pausesReading = true;
+    style.toolMode = true;
+    style.mark = OpenMark::Dictation;
+    style.title = style.caption = Text::DictationTitle;
+    auto source = std::make_shared<CatalogueDictationSource>(*m_catalogue);
+    auto create = [this, source]() -> std::unique_ptr<QDialog> {
+        DictationWindow::Context c;
+        c.source = source.get();
+        c.cast = m_cast.get();
+        c.bigScene = m_catalogue->bigScene;
+        c.smallScene = m_catalogue->smallScene;
+        c.ranking.rankingFile = rankingFile();
+        c.ranking.userName = m_store.userName();
+        c.ranking.saveUserName = [this](const QString& name) {
+            if (!m_store.saveUserName(name))
+                qCWarning(lcApp).noquote() << "cannot write the name to" << m_store.filePath();
+        };
+        c.ranking.showError = m_shell.showError;
+        c.ask = m_shell.ask;
+        c.prepare = [this](QWidget& w) { ToolFrame::applyTranslucency(w, m_settings, m_windowEffects); };
+        return std::make_unique<DictationWindow>(std::move(c), this);
+    };
+    auto place = [this](CharacterCast& cast, QDialog& window) {
+        const QRect screen = screenGeometry();
+        cast.park(Speaker::B);
+        if (agent::AgentCharacter* a = cast.character(Speaker::A)) {
+            const QRect w = window.frameGeometry();
+            if (const auto p = dictationPlace(screen.height(), w, QSize(a->Width(), a->Height()))) {
+                a->setLeft(static_cast<qint16>(p->x()));
+                a->setTop(static_cast<qint16>(p->y()));
+            }
+            cast.PlayAnimation(Speaker::A, QStringLiteral("LookLeftReturn"));
+        }
+    };
+    m_toolFrame->open(style, {create, place, [this] { showRankingCommand(); }});
+}
+
+bool TForm1::openRanking()
+{
+    if (!QFileInfo::exists(rankingFile())) {
+        QApplication::beep();
+        m_shell.inform(tx(Text::RankingMissing));
+        m_menu->item(QStringLiteral("PaiHangMenu"))->setVisible(false);
+        return false;
+    }
+    m_toolFrame->open({}, {[this] { return std::make_unique<RankingWindow>(RankingWindow::readFile(rankingFile()), this); },
+                           {}, {}});
+    return true;
+}
+
 void TForm1::closeEvent(QCloseEvent* event)
 {
     // Closed by the window manager (Alt+F4, a task bar): the same normal exit as the menu's.
@@ -487,6 +556,8 @@ bool TForm1::openTool(Tool tool)
         return false;
     }
     switch (tool) {
+    case Tool::Dictation: openDictation(); return true;
+    case Tool::Ranking: return openRanking();
     case Tool::About: {
         ToolWindowStyle style;
         style.title = Text::AboutTitle;

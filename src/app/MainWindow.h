@@ -74,6 +74,11 @@ private:
     void StartUp();
     void connectCharacterEvents();
     void bindCommands();
+    QString rankingFile() const;
+    // "听写分数排行榜" is offered while the ranking file exists.
+    void showRankingCommand();
+    void openDictation();
+    bool openRanking();
     void setAgentSwitch(int tag, bool on);
     void onSceneLoaded();
     void AgentAClick();

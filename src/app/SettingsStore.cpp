@@ -58,4 +58,15 @@ QString SettingsStore::save(Settings& settings, const QStringList& playlistNames
     return {};
 }
 
+QString SettingsStore::userName() const
+{
+    return m_ini.readString(settingskeys::sharedSection(), tx(Text::UserNameKey), QString());
+}
+
+bool SettingsStore::saveUserName(const QString& name)
+{
+    m_ini.writeString(settingskeys::sharedSection(), tx(Text::UserNameKey), name);
+    return m_ini.flush();
+}
+
 } // namespace talvora

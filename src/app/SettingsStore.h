@@ -27,6 +27,12 @@ public:
     QString save(Settings& settings, const QStringList& playlistNames, const QStringList& playlistPaths,
                  const std::function<void(const QString& path)>& openTarget);
 
+    // The name last entered for the score ranking (UserName in the shared section).
+    QString userName() const;
+    // Writes the name to the file at once, the rest of the file as it was read: so the exit
+    // save, which writes what was read plus the program's keys, keeps it too.
+    [[nodiscard]] bool saveUserName(const QString& name);
+
 private:
     QString m_programDir;
     bool m_windowEffects;

@@ -1,8 +1,14 @@
 #include "audio/KanaReader.h"
 
+#include "support/Log.h"
 #include "support/TextTable.h"
 
+#include "audio/NumberReading.h"
+#include "audio/PitchAccent.h"
+
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QHash>
 #include <QReadWriteLock>
@@ -10,7 +16,6 @@
 #include <mecab.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,7 +25,10 @@ namespace talvora::audio {
 
 namespace {
 
+constexpr int kBaseFormField = 6;
 constexpr int kPronunciationField = 8;
+constexpr int kAccentField = 9;
+constexpr int kRuleField = 10;
 
 bool isHiragana(char32_t c) { return (c >= 0x3041 && c <= 0x3096) || c == 0x309D || c == 0x309E; }
 bool isKatakana(char32_t c) { return (c >= 0x30A1 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF66 && c <= 0xFF9F); }
@@ -40,9 +48,12 @@ bool isKanaOrPunctuation(const QString& s)
     return true;
 }
 
-bool isNumeral(QChar c)
+bool isSpoken(const QString& kana)
 {
-    return QStringView(u"〇一二三四五六七八九十百千万").contains(c);
+    for (char32_t c : kana.toUcs4())
+        if (!isPunctuationOrSpace(c))
+            return true;
+    return false;
 }
 
 QString toKatakana(const QString& s)
@@ -54,9 +65,21 @@ QString toKatakana(const QString& s)
     return out;
 }
 
+// Katakana with its nucleus marked by ' (日本=ニホ'ン): the kana and the nucleus.
+std::pair<QString, int> unmark(QString kana)
+{
+    const qsizetype mark = kana.indexOf(u'\'');
+    if (mark < 0)
+        return {kana, 0};
+    const int nucleus = countMorae(QStringView(kana).left(mark));
+    kana.remove(mark, 1);
+    return {kana, nucleus};
+}
+
 struct Override {
     QString surface;
     QString kana;
+    int accent = 0;
 };
 
 // Longest keys first, so 日本人 wins over 日本.
@@ -66,8 +89,10 @@ const std::vector<Override>& overrides()
         std::vector<Override> t;
         for (const QString& pair : tx(Text::KanaOverrides).split(u';', Qt::SkipEmptyParts)) {
             const qsizetype eq = pair.indexOf(u'=');
-            if (eq > 0)
-                t.push_back({pair.left(eq), pair.mid(eq + 1)});
+            if (eq > 0) {
+                const auto [kana, accent] = unmark(pair.mid(eq + 1));
+                t.push_back({pair.left(eq), kana, accent});
+            }
         }
         std::stable_sort(t.begin(), t.end(),
                          [](const Override& a, const Override& b) { return a.surface.size() > b.surface.size(); });
@@ -75,6 +100,35 @@ const std::vector<Override>& overrides()
     }();
     return table;
 }
+
+// The speech dictionary's folder (our dicrc beside links to the dictionary): in the program
+// folder, or where the build made it. Empty when neither has one.
+QString speechDictionaryDir()
+{
+    QStringList places;
+    if (QCoreApplication::instance())
+        places << QCoreApplication::applicationDirPath();
+    places << QStringLiteral(TALVORA_BUILD_DIST_DIR);
+    for (const QString& place : places) {
+        const QDir dir(place + u'/' + tx(Text::SpeechDictionaryFolder));
+        if (QFileInfo(dir.filePath(QStringLiteral("dicrc"))).isFile()
+            && QFileInfo(dir.filePath(QStringLiteral("sys.dic"))).isFile())
+            return dir.path();
+    }
+    return {};
+}
+
+// A dictionary word: its place in the text and the features the reading needs.
+struct Word {
+    int position = 0;
+    int length = 0;
+    QString kana;
+    bool known = true;
+    QString partOfSpeech;
+    QString subclass;
+    int accent = 0;
+    QString rule;
+};
 
 // MeCab's tagger is not reentrant: one instance, one caller at a time.
 class Tagger {
@@ -85,40 +139,44 @@ public:
         return tagger;
     }
 
-    // Dictionary words of `text` with their byte ranges and features; empty without MeCab.
-    struct Word {
+    // Dictionary words of `utf8` with their byte ranges and features; empty without MeCab.
+    struct Node {
         qsizetype byteBegin;
         qsizetype byteEnd;
-        QString pronunciation;
+        QStringList fields;
     };
-    std::vector<Word> parse(const QByteArray& utf8)
+    std::vector<Node> parse(const QByteArray& utf8)
     {
-        std::vector<Word> words;
+        std::vector<Node> nodes;
         std::lock_guard lock(m_mutex);
         if (!m_tagger)
-            return words;
+            return nodes;
         for (const MeCab::Node* n = m_tagger->parseToNode(utf8.constData(), static_cast<size_t>(utf8.size())); n;
              n = n->next) {
             if (n->stat == MECAB_BOS_NODE || n->stat == MECAB_EOS_NODE || n->length == 0)
                 continue;
-            const QStringList fields = QString::fromUtf8(n->feature).split(u',');
-            QString pron = fields.size() > kPronunciationField ? fields[kPronunciationField] : QString();
-            if (pron == u"*")
-                pron.clear();
             const qsizetype begin = n->surface - utf8.constData();
-            words.push_back({begin, begin + n->length, pron});
+            nodes.push_back({begin, begin + n->length, QString::fromUtf8(n->feature).split(u',')});
         }
-        return words;
+        return nodes;
     }
 
 private:
     Tagger()
     {
+        if (const QString speech = speechDictionaryDir(); !speech.isEmpty()) {
+            const QByteArray arg = "-d " + QFile::encodeName(speech);
+            m_tagger.reset(MeCab::createTagger(arg.constData()));
+            if (m_tagger)
+                return;
+        }
+        qCWarning(lcAudio).noquote() << "MeCab: no speech dictionary in" << tx(Text::SpeechDictionaryFolder)
+                                     << "(package open-jtalk-mecab-naist-jdic); reading without pitch accent";
         const QString dir = tx(Text::MecabDictionaryDir);
         const QByteArray arg = QDir(dir).exists() ? "-d " + QFile::encodeName(dir) : QByteArray();
         m_tagger.reset(MeCab::createTagger(arg.constData()));
         if (!m_tagger)
-            std::fprintf(stderr, "MeCab: %s\n", MeCab::getTaggerError());
+            qCWarning(lcAudio).noquote() << "MeCab cannot start:" << MeCab::getTaggerError();
     }
 
     std::mutex m_mutex;
@@ -145,54 +203,223 @@ std::vector<int> byteToIndex(const QString& text, qsizetype byteCount)
     return map;
 }
 
-KanaToken plainToken(const QString& text, int position, int length, const QString& pronunciation)
+Word plainWord(const QString& surface, int position)
 {
-    const QString surface = text.mid(position, length);
-    if (!pronunciation.isEmpty())
-        return {position, length, pronunciation, true};
     if (isKanaOrPunctuation(surface))
-        return {position, length, toKatakana(surface), true};
-    return {position, length, surface, false};
+        return {position, static_cast<int>(surface.size()), toKatakana(surface), true, {}, {}, 0, {}};
+    return {position, static_cast<int>(surface.size()), surface, false, {}, {}, 0, {}};
 }
 
-// Replaces runs of whole tokens that spell an override key by one token with its reading.
-QList<KanaToken> applyOverrides(const QString& text, const QList<KanaToken>& tokens)
+// The dictionary's words of `text`, which starts at `offset` of the whole text; the gaps
+// between them (spaces) become words of their own.
+std::vector<Word> analyze(const QString& text, int offset)
 {
-    QList<KanaToken> out;
-    for (int i = 0; i < tokens.size();) {
-        const int pos = tokens[i].position;
-        const bool afterNumeral = pos > 0 && isNumeral(text.at(pos - 1));
-        int matchedLast = -1;
+    const QByteArray utf8 = text.toUtf8();
+    const std::vector<int> index = byteToIndex(text, utf8.size());
+    std::vector<Word> words;
+    int covered = 0;
+    auto addGap = [&](int upTo) {
+        if (upTo > covered)
+            words.push_back(plainWord(text.mid(covered, upTo - covered), offset + covered));
+    };
+    for (const auto& n : Tagger::instance().parse(utf8)) {
+        const int begin = index[static_cast<size_t>(n.byteBegin)];
+        const int end = index[static_cast<size_t>(n.byteEnd)];
+        addGap(begin);
+        const auto field = [&](int i) { return n.fields.size() > i && n.fields[i] != u"*" ? n.fields[i] : QString(); };
+        QString pron = field(kPronunciationField);
+        pron.remove(u'’'); // the dictionary's mark of a devoiced vowel
+        pron.replace(u'ヲ', u'オ'); // the particle を, spoken as オ
+        const QString surface = text.mid(begin, end - begin);
+        // A set phrase (ありがとう:ございます) is one entry of several words, each with its
+        // own accent; it is split where its base form shows the words' surfaces.
+        const QStringList prons = pron.split(u':');
+        const QStringList accents = field(kAccentField).split(u':');
+        QStringList surfaces = field(kBaseFormField).split(u':');
+        if (surfaces.size() != prons.size() || surfaces.join(QString()) != surface)
+            surfaces = {surface};
+        int at = begin;
+        for (qsizetype k = 0; k < surfaces.size(); ++k) {
+            const int length = static_cast<int>(surfaces[k].size());
+            const QString kana = surfaces.size() == 1 ? prons.join(QString()) : prons[k];
+            Word w = kana.isEmpty() ? plainWord(surfaces[k], offset + at)
+                                    : Word{offset + at, length, kana, true, {}, {}, 0, {}};
+            w.partOfSpeech = field(0);
+            w.subclass = field(1);
+            w.accent = accents.value(k).section(u'/', 0, 0).toInt();
+            w.rule = field(kRuleField);
+            words.push_back(w);
+            at += length;
+        }
+        covered = end;
+    }
+    addGap(static_cast<int>(text.size()));
+    return words;
+}
+
+// The word of `words` that covers text position `pos`, or nullptr.
+const Word* wordAt(const std::vector<Word>& words, int pos)
+{
+    for (const Word& w : words)
+        if (pos >= w.position && pos < w.position + w.length)
+            return &w;
+    return nullptr;
+}
+
+// Whether the dictionary reads the numeral at [pos, pos + numeralLength) as a number (not as
+// part of a word such as 一緒 or 十分 "enough"): the words there are numerals, or nouns that
+// the number with its counter covers whole (一月, 一つ; 二分 is read as minutes, not にぶん).
+bool readsAsNumber(const QString& text, const std::vector<Word>& words, int pos, int numeralLength, int totalLength)
+{
+    if (text.at(pos).isDigit())
+        return true;
+    for (const Word& w : words) {
+        if (w.position + w.length <= pos || w.position >= pos + numeralLength)
+            continue;
+        if (w.subclass == tx(Text::PosNumeral))
+            continue;
+        const bool inside = w.position >= pos && w.position + w.length <= pos + totalLength;
+        if (!inside || w.partOfSpeech != tx(Text::PosNoun) || w.subclass == tx(Text::PosAdjectivalNoun))
+            return false;
+    }
+    return true;
+}
+
+// The nucleus of a number with its counter, from the dictionary's numeral and counter words.
+int numberAccent(const std::vector<Word>& words, int pos, const NumberReading& n)
+{
+    // A word of the dictionary (何月, 一月) has an accent of its own.
+    if (const Word* whole = wordAt(words, pos); whole && whole->position == pos && whole->length == n.length)
+        return whole->accent;
+    if (n.accent >= 0)
+        return n.accent;
+    const int counterAt = pos + n.length - n.counterLength;
+    const Word* last = wordAt(words, counterAt - 1);
+    int nucleus = n.numeralMorae;
+    if (last && last->accent > 0 && last->position >= pos)
+        nucleus = std::min(n.numeralMorae, n.numeralMorae - countMorae(last->kana) + last->accent);
+    if (n.counterLength == 0)
+        return std::max(nucleus, 0);
+    std::vector<AccentWord> phrase(2);
+    phrase[0] = {QString(n.numeralMorae, u'ア'), tx(Text::PosNoun), tx(Text::PosNumeral), std::max(nucleus, 0)};
+    const Word* counter = wordAt(words, counterAt);
+    phrase[1].kana = QString(countMorae(n.kana) - n.numeralMorae, u'ア');
+    phrase[1].partOfSpeech = tx(Text::PosNoun);
+    phrase[1].subclass = tx(Text::PosSuffix);
+    if (counter && counter->position == counterAt) {
+        phrase[1].accent = counter->accent;
+        phrase[1].rule = counter->rule;
+    } else {
+        phrase[1].rule = QStringLiteral("C3");
+    }
+    placeAccents(phrase);
+    return phrase[0].nucleus ? phrase[0].nucleus : phrase[1].nucleus ? n.numeralMorae + phrase[1].nucleus : 0;
+}
+
+// Numbers with their counters and override keys found in the text, in order, not overlapping:
+// words read by rules of ours rather than by the dictionary.
+std::vector<Word> ruleSpans(const QString& text, const std::vector<Word>& words)
+{
+    std::vector<Word> spans;
+    for (int pos = 0; pos < text.size();) {
+        const bool afterNumeral = pos > 0 && isNumeralChar(text.at(pos - 1));
+        if (!afterNumeral) {
+            if (const auto n = readNumber(text, pos); n && readsAsNumber(text, words, pos, n->length - n->counterLength, n->length)) {
+                spans.push_back({pos, n->length, n->kana, true, tx(Text::PosNoun), tx(Text::PosNumeral),
+                                 numberAccent(words, pos, *n), {}});
+                pos += n->length;
+                continue;
+            }
+        }
         const Override* match = nullptr;
-        for (const Override& o : overrides()) {
-            if (afterNumeral && isNumeral(o.surface.front()))
-                continue;
-            if (!QStringView(text).mid(pos).startsWith(o.surface))
-                continue;
-            const int end = pos + static_cast<int>(o.surface.size());
-            for (int j = i; j < tokens.size() && tokens[j].position < end; ++j)
-                if (tokens[j].position + tokens[j].length == end)
-                    matchedLast = j;
-            if (matchedLast >= 0) {
+        for (const Override& o : overrides())
+            if (QStringView(text).mid(pos).startsWith(o.surface) && !(afterNumeral && isNumeralChar(o.surface.front()))) {
                 match = &o;
                 break;
             }
-        }
         if (match) {
-            out.append({pos, static_cast<int>(match->surface.size()), match->kana, true});
-            i = matchedLast + 1;
-        } else {
-            out.append(tokens[i++]);
+            const int length = static_cast<int>(match->surface.size());
+            spans.push_back({pos, length, match->kana, true, tx(Text::PosNoun), {}, match->accent, QStringLiteral("C1")});
+            pos += length;
+            continue;
         }
+        ++pos;
+    }
+    return spans;
+}
+
+// The words with the rule spans in place of the dictionary words they overlap; what a span
+// leaves of a word (半 of 時半 after 四時) is looked up again on its own.
+std::vector<Word> applySpans(const QString& text, const std::vector<Word>& words, const std::vector<Word>& spans)
+{
+    std::vector<Word> out;
+    size_t s = 0;
+    int covered = 0; // text before this is done
+    auto addLeftover = [&](int from, int to) {
+        if (to > from)
+            for (const Word& w : analyze(text.mid(from, to - from), from))
+                out.push_back(w);
+    };
+    for (const Word& w : words) {
+        const int end = w.position + w.length;
+        if (end <= covered)
+            continue;
+        // Spans that start inside this word.
+        int from = std::max(w.position, covered);
+        bool split = false;
+        while (s < spans.size() && spans[s].position < end) {
+            split = true;
+            addLeftover(from, spans[s].position);
+            out.push_back(spans[s]);
+            from = covered = spans[s].position + spans[s].length;
+            ++s;
+        }
+        if (!split && w.position >= covered)
+            out.push_back(w);
+        else if (from < end)
+            addLeftover(from, end);
+        covered = std::max(covered, end);
     }
     return out;
+}
+
+bool endsWithOVowel(const QString& kana)
+{
+    return !kana.isEmpty() && QStringView(u"オコソトノホモヨロゴゾドボポョォ").contains(kana.back());
+}
+
+// A う of its own after an o-sound (the volitional ending, a drawn-out filler) is a long
+// vowel: ましょう マショー, 行こう イコー, あのう アノー.
+void lengthenVowels(std::vector<Word>& words)
+{
+    for (size_t i = 1; i < words.size(); ++i)
+        if (words[i].kana == u"ウ" && words[i].partOfSpeech != tx(Text::PosVerb) && endsWithOVowel(words[i - 1].kana))
+            words[i].kana = QStringLiteral("ー");
+}
+
+QList<KanaToken> readTokens(const QString& text)
+{
+    const std::vector<Word> dictionary = analyze(text, 0);
+    std::vector<Word> words = applySpans(text, dictionary, ruleSpans(text, dictionary));
+    lengthenVowels(words);
+    std::vector<AccentWord> accents;
+    accents.reserve(words.size());
+    for (const Word& w : words)
+        accents.push_back({w.kana, w.partOfSpeech, w.subclass, w.accent, w.rule, w.known && isSpoken(w.kana)});
+    placeAccents(accents);
+    QList<KanaToken> tokens;
+    for (size_t i = 0; i < words.size(); ++i)
+        tokens.append({words[i].position, words[i].length, words[i].kana, words[i].known, accents[i].phraseStart,
+                       accents[i].nucleus});
+    return tokens;
 }
 
 } // namespace
 
 namespace {
 
-// A line: the text, then one field per token "position,length,known,kana", tab-separated.
+// A line: the text, then one field per token "position,length,known,accent,kana",
+// tab-separated; the accent is the nucleus, after '/' when a phrase starts there.
 constexpr QChar kFieldSeparator = u'\t';
 
 // The tokens of a stored line's fields; nullopt when they are damaged.
@@ -201,14 +428,16 @@ std::optional<QList<KanaToken>> parseTokenFields(const QString& fields)
     QList<KanaToken> tokens;
     for (const QString& field : fields.split(kFieldSeparator)) {
         const QStringList parts = field.split(u',');
-        bool ok = parts.size() >= 4;
+        bool ok = parts.size() >= 5;
         KanaToken t;
         t.position = ok ? parts[0].toInt(&ok) : 0;
         t.length = ok ? parts[1].toInt(&ok) : 0;
+        t.phraseStart = ok && parts[3].startsWith(u'/');
+        t.nucleus = ok ? parts[3].mid(t.phraseStart ? 1 : 0).toInt(&ok) : 0;
         if (!ok)
             return std::nullopt;
         t.known = parts[2] == u"1";
-        t.kana = field.section(u',', 3);
+        t.kana = field.section(u',', 4);
         tokens.append(t);
     }
     return tokens;
@@ -273,7 +502,8 @@ QString KanaReader::knownReadingLine(const QString& text)
     QString line = text;
     for (const KanaToken& t : tokens(text))
         line += kFieldSeparator + QString::number(t.position) + u',' + QString::number(t.length) + u','
-            + (t.known ? u'1' : u'0') + u',' + t.kana;
+            + (t.known ? u'1' : u'0') + u',' + (t.phraseStart ? QStringLiteral("/") : QString())
+            + QString::number(t.nucleus) + u',' + t.kana;
     return line;
 }
 
@@ -281,23 +511,27 @@ QList<KanaToken> KanaReader::tokens(const QString& text)
 {
     if (auto known = KnownReadings::instance().find(text))
         return *known;
-    const QByteArray utf8 = text.toUtf8();
-    const std::vector<int> index = byteToIndex(text, utf8.size());
-    QList<KanaToken> tokens;
-    int covered = 0;
-    auto addGap = [&](int upTo) {
-        if (upTo > covered)
-            tokens.append(plainToken(text, covered, upTo - covered, {}));
-    };
-    for (const auto& w : Tagger::instance().parse(utf8)) {
-        const int begin = index[static_cast<size_t>(w.byteBegin)];
-        const int end = index[static_cast<size_t>(w.byteEnd)];
-        addGap(begin);
-        tokens.append(plainToken(text, begin, end - begin, w.pronunciation));
-        covered = end;
+    return readTokens(text);
+}
+
+QString KanaReader::accentedReading(const QString& text)
+{
+    return accentedReading(tokens(text));
+}
+
+QString KanaReader::accentedReading(const QList<KanaToken>& tokens)
+{
+    QString out;
+    bool open = false; // a phrase has been written and nothing has closed it
+    for (const KanaToken& t : tokens) {
+        if (t.phraseStart && open)
+            out += u'/';
+        out += markNucleus(t.kana, t.nucleus);
+        open = t.phraseStart || (open && isSpoken(t.kana));
+        if (!isSpoken(t.kana))
+            open = false;
     }
-    addGap(static_cast<int>(text.size()));
-    return applyOverrides(text, tokens);
+    return out;
 }
 
 KanaReading KanaReader::read(const QString& text)

@@ -1,6 +1,8 @@
 #pragma once
 // The spoken form of Japanese text: kanji and particles turned into katakana as they are
-// pronounced (私は → ワタシワ), from MeCab's dictionary and a small override table.
+// pronounced (私は → ワタシワ), numbers read with their counters (三匹 サンビキ), and the Tokyo
+// pitch accent of every accent phrase, from MeCab's dictionary, rules for numbers and a small
+// override table.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,6 +20,8 @@ struct KanaToken {
     int length = 0;
     QString kana;     // katakana; punctuation, spaces and unknown words keep their surface
     bool known = true;
+    bool phraseStart = false; // an accent phrase starts with this word
+    int nucleus = 0;          // the pitch falls after this mora of `kana` (from 1); 0: not here
 };
 
 class KanaReader {
@@ -26,6 +30,10 @@ public:
     static KanaReading read(const QString& text);
     // The same reading word by word, for speech events that point into the text.
     static QList<KanaToken> tokens(const QString& text);
+    // The spoken form with the accent: phrases separated by '/', ' after the mora where the
+    // pitch falls (雨が降る → ア'メガ/フ'ル); flat phrases carry no mark.
+    static QString accentedReading(const QString& text);
+    static QString accentedReading(const QList<KanaToken>& tokens);
 
     // Readings worked out in advance (the content builder stores those of every built-in
     // sentence), so that reading those texts needs no dictionary in memory. Each line is what

@@ -2,13 +2,17 @@
 
 #include "audio/AudioEngine.h"
 #include "audio/KanaReader.h"
+#include "audio/PitchAccent.h"
+#include "audio/PitchShaper.h"
 #include "audio/Resampler.h"
+#include "support/Log.h"
 #include "support/TextTable.h"
 
 #include <espeak-ng/speak_lib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <thread>
@@ -56,6 +60,18 @@ std::vector<float> SpeechStream::frames() const
 {
     std::lock_guard lock(m_mutex);
     return m_frames;
+}
+
+std::vector<SyllableMark> SpeechStream::syllables() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_syllables;
+}
+
+void SpeechStream::addSyllables(const std::vector<SyllableMark>& syllables)
+{
+    std::lock_guard lock(m_mutex);
+    m_syllables.insert(m_syllables.end(), syllables.begin(), syllables.end());
 }
 
 void SpeechStream::append(const std::vector<float>& frames)
@@ -148,35 +164,143 @@ struct Anchor {
     double ms;
 };
 
+// The pitch of a syllable as espeak-ng times it: a mora, or a mora with its long vowel (セー),
+// whose pitch may fall in the middle. Levels: +1 high, -1 low.
+struct Syllable {
+    int startLevel = -1;
+    int endLevel = -1;
+};
+
+// How far the accent moves the pitch from espeak-ng's own tune, up for high morae and down for
+// low ones, in semitones; and how long the voice takes to move from one level to the other.
+constexpr double kAccentSemitones = 2.0;
+constexpr double kGlideMs = 30;
+
+// The syllables of the spoken tokens with the Tokyo pitch of every mora: the first mora of a
+// phrase is low unless it carries the nucleus, the morae up to the nucleus are high, the rest
+// low (all high after the first in a flat phrase). ッ has no syllable of its own.
+std::vector<Syllable> accentSyllables(const QList<KanaToken>& tokens)
+{
+    std::vector<Syllable> out;
+    int mora = 0;    // in the phrase, from 1
+    int nucleus = 0; // of the phrase
+    for (qsizetype t = 0; t < tokens.size(); ++t) {
+        if (tokens[t].phraseStart) {
+            mora = 0;
+            nucleus = 0;
+            int before = 0;
+            for (qsizetype u = t; u < tokens.size() && (u == t || !tokens[u].phraseStart); ++u) {
+                if (tokens[u].nucleus > 0)
+                    nucleus = before + tokens[u].nucleus;
+                before += countMorae(tokens[u].kana);
+            }
+        }
+        for (const QString& m : splitMorae(speakable(tokens[t].kana))) {
+            if (m.front().isPunct() || m.front().isSpace())
+                continue;
+            ++mora;
+            const int level = nucleus == 1 ? (mora == 1 ? 1 : -1) : mora == 1 ? -1 : nucleus == 0 || mora <= nucleus ? 1 : -1;
+            if (m == u"ー" && !out.empty())
+                out.back().endLevel = level;
+            else if (m != u"ッ")
+                out.push_back({level, level});
+        }
+    }
+    return out;
+}
+
+// espeak-ng's phonemes as they start syllables: a consonant after a vowel, or a vowel after a
+// vowel or a pause, begins the next one.
+enum class PhonemeKind { Pause, Consonant, Vowel };
+PhonemeKind phonemeKind(const char* name)
+{
+    if (name[0] == '_' && (name[1] == 0 || name[1] == ':' || name[1] == '!' || name[1] == '_'))
+        return PhonemeKind::Pause;
+    // Vowels (a, u~ …) and the moraic nasal N are the syllables' cores.
+    return name[0] != 0 && std::strchr("aiueoN", name[0]) ? PhonemeKind::Vowel : PhonemeKind::Consonant;
+}
+
 // State of the piece being synthesised, for the espeak-ng callback on the same thread.
 struct PieceState {
-    PieceState(SpeechStream& s, int rate)
+    PieceState(SpeechStream& s, int rate, std::vector<Syllable> syllables)
         : stream(&s)
+        , rate(rate)
         , resampler(rate, 1)
+        , syllables(std::move(syllables))
+        , shaper(rate, [this](long sample) { return pitchScale(sample); })
     {
     }
     SpeechStream* stream;
+    int rate;
     Resampler resampler;
     std::vector<short> raw;
     std::vector<std::pair<int, int>> words; // (text position from 1, audio ms)
+    std::vector<Syllable> syllables;
+    std::vector<long> syllableStarts; // input samples, as espeak-ng's phonemes arrive
+    PhonemeKind lastPhoneme = PhonemeKind::Pause;
+    PitchShaper shaper;
+
+    double pitchScale(long sample) const
+    {
+        const auto it = std::upper_bound(syllableStarts.begin(), syllableStarts.end(), sample);
+        if (it == syllableStarts.begin())
+            return 1.0;
+        const size_t k = static_cast<size_t>(it - syllableStarts.begin()) - 1;
+        if (k >= syllables.size())
+            return std::pow(2.0, -kAccentSemitones / 12);
+        const Syllable& s = syllables[k];
+        // The pitch glides to a new level over the first moments of a syllable.
+        const auto glide = [this](double from, double to, long since) {
+            const double t = static_cast<double>(since) / (kGlideMs * rate / 1000);
+            return t >= 1 ? to : from + (to - from) * t;
+        };
+        double level = k > 0 ? glide(syllables[k - 1].endLevel, s.startLevel, sample - syllableStarts[k]) : s.startLevel;
+        if (s.endLevel != s.startLevel) {
+            // A long vowel whose pitch falls or rises: the change comes halfway (the last
+            // syllable ends with the sound, known once espeak-ng has finished).
+            const long end = it != syllableStarts.end() ? *it : static_cast<long>(raw.size());
+            const long mid = (syllableStarts[k] + end) / 2;
+            if (sample >= mid)
+                level = glide(s.startLevel, s.endLevel, sample - mid);
+        }
+        return std::pow(2.0, level * kAccentSemitones / 12);
+    }
+    void phoneme(const char* name, long sample)
+    {
+        const PhonemeKind kind = phonemeKind(name);
+        if ((kind == PhonemeKind::Consonant && lastPhoneme != PhonemeKind::Consonant)
+            || (kind == PhonemeKind::Vowel && lastPhoneme != PhonemeKind::Consonant))
+            syllableStarts.push_back(sample);
+        lastPhoneme = kind;
+    }
+    void append(const std::vector<float>& shaped)
+    {
+        std::vector<float> out;
+        resampler.push(shaped.data(), static_cast<int>(shaped.size()), out);
+        stream->append(out);
+    }
 };
 thread_local PieceState* t_piece = nullptr;
 
 int synthCallback(short* wav, int count, espeak_EVENT* events)
 {
     PieceState* piece = t_piece;
+    for (espeak_EVENT* e = events; e && e->type != espeakEVENT_LIST_TERMINATED; ++e) {
+        if (e->type == espeakEVENT_WORD) {
+            piece->words.emplace_back(e->text_position, e->audio_position);
+        } else if (e->type == espeakEVENT_PHONEME) {
+            char name[sizeof e->id.string + 1] = {};
+            std::memcpy(name, e->id.string, sizeof e->id.string);
+            piece->phoneme(name, e->sample);
+        }
+    }
     if (wav && count > 0) {
         piece->raw.insert(piece->raw.end(), wav, wav + count);
-        std::vector<float> in(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i)
-            in[static_cast<size_t>(i)] = wav[i] / 32768.0f;
-        std::vector<float> out;
-        piece->resampler.push(in.data(), count, out);
-        piece->stream->append(out);
+        piece->shaper.push(wav, count);
+        // The syllable that has begun last may still change its pitch where it ends.
+        const long known = piece->syllableStarts.empty() ? 0 : piece->syllableStarts.back();
+        piece->append(piece->shaper.take(known));
     }
-    for (espeak_EVENT* e = events; e && e->type != espeakEVENT_LIST_TERMINATED; ++e)
-        if (e->type == espeakEVENT_WORD)
-            piece->words.emplace_back(e->text_position, e->audio_position);
     return piece->stream->isCancelled() ? 1 : 0;
 }
 
@@ -253,7 +377,8 @@ void synthesizePiece(SpeechStream& stream, const SpeechPiece& piece, const QStri
     std::vector<SpokenToken> tokens;
     QString input;
     int codePoints = 0;
-    for (const KanaToken& t : KanaReader::tokens(piece.spoken)) {
+    const QList<KanaToken> kana = KanaReader::tokens(piece.spoken);
+    for (const KanaToken& t : kana) {
         const QString say = speakable(t.kana);
         const int n = static_cast<int>(say.toUcs4().size());
         tokens.push_back({codePoints, codePoints + n, weight(say), t.position, t.length});
@@ -267,15 +392,22 @@ void synthesizePiece(SpeechStream& stream, const SpeechPiece& piece, const QStri
     espeak_SetParameter(espeakRATE, std::clamp(piece.speed, kMinRate, kMaxRate), 0);
     espeak_SetParameter(espeakPITCH, std::clamp(50 + (piece.pitch - kNormalPitch) / 2, 0, 100), 0);
 
-    PieceState state(stream, rate);
+    PieceState state(stream, rate, accentSyllables(kana));
     const qint64 startFrame = stream.available();
     t_piece = &state;
     const QByteArray utf8 = input.toUtf8();
     espeak_Synth(utf8.constData(), static_cast<size_t>(utf8.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
                  nullptr, nullptr);
     t_piece = nullptr;
-    if (!stream.isCancelled())
-        stream.addMarks(wordMarks(piece, tokens, state, rate, startFrame));
+    if (stream.isCancelled())
+        return;
+    state.append(state.shaper.finish());
+    stream.addMarks(wordMarks(piece, tokens, state, rate, startFrame));
+    std::vector<SyllableMark> syllables;
+    for (size_t k = 0; k < state.syllableStarts.size() && k < state.syllables.size(); ++k)
+        syllables.push_back({startFrame + static_cast<qint64>(state.syllableStarts[k]) * kSampleRate / rate,
+                             state.syllables[k].startLevel, state.syllables[k].endLevel});
+    stream.addSyllables(syllables);
 }
 
 } // namespace
@@ -298,7 +430,9 @@ struct SpeechSynthesizer::Impl {
 
     void run()
     {
-        rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 50, nullptr, 0);
+        rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 50, nullptr, espeakINITIALIZE_PHONEME_EVENTS);
+        if (rate <= 0)
+            qCWarning(lcAudio) << "espeak-ng cannot start: the characters speak in silence";
         espeak_SetSynthCallback(synthCallback);
         for (;;) {
             Job job;
@@ -369,6 +503,7 @@ RenderedSpeech renderSpeech(const QString& taggedText, const QString& modeId)
     out.frames = stream->frames();
     size_t next = 0;
     out.marks = stream->marksBefore(std::numeric_limits<qint64>::max(), next);
+    out.syllables = stream->syllables();
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Japanese speech synthesis: the spoken text of each piece is read into katakana (KanaReader),
-// then espeak-ng speaks it. espeak-ng is not reentrant, so one thread of its own runs every
+// then espeak-ng speaks it, and the pitch of its output is moved to follow the Tokyo accent
+// (PitchShaper), syllable by syllable as espeak-ng's phoneme events time them. espeak-ng is not reentrant, so one thread of its own runs every
 // synthesis in request order; the audio (44.1 kHz stereo) and the word marks flow into a
 // stream that the utterance in the mix reads while it is still being written.
 #include "audio/SpeechTags.h"
@@ -23,6 +24,14 @@ struct WordMark {
     int length = 0;
 };
 
+// A syllable (a mora, or a mora with its long vowel) starts at `frame` of the stream; its pitch
+// follows the accent: +1 high, -1 low, and a long vowel may change halfway (セ'ー: +1, -1).
+struct SyllableMark {
+    qint64 frame = 0;
+    int startLevel = -1;
+    int endLevel = -1;
+};
+
 class SpeechStream {
 public:
     // Reader side.
@@ -37,10 +46,12 @@ public:
     bool isCancelled() const { return m_cancelled; }
     // The whole audio, once done.
     std::vector<float> frames() const;
+    std::vector<SyllableMark> syllables() const;
 
     // Writer side (the synthesis thread).
     void append(const std::vector<float>& frames);
     void addMarks(const std::vector<WordMark>& marks);
+    void addSyllables(const std::vector<SyllableMark>& syllables);
     void finish();
 
 private:
@@ -48,6 +59,7 @@ private:
     mutable std::condition_variable m_doneChanged;
     std::vector<float> m_frames;
     std::vector<WordMark> m_marks;
+    std::vector<SyllableMark> m_syllables;
     bool m_done = false;
     std::atomic<bool> m_cancelled = false;
 };
@@ -74,6 +86,7 @@ QString voiceForMode(const QString& modeId);
 struct RenderedSpeech {
     std::vector<float> frames; // 44.1 kHz stereo, interleaved
     std::vector<WordMark> marks;
+    std::vector<SyllableMark> syllables;
     QString balloon;
 };
 RenderedSpeech renderSpeech(const QString& taggedText, const QString& modeId);

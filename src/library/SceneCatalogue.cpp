@@ -106,13 +106,26 @@ bool SceneCatalogue::customIndexValid() const
     return customIndex >= 0 && customIndex < CSceneList.Lines.size();
 }
 
-bool SceneCatalogue::loadCustomText(int index)
+std::optional<QStringList> SceneCatalogue::customSentenceLines(int index)
 {
-    ReadText.Lines.clear();
     const QString entry = customSentenceEntry(index);
     if (!m_library || !m_library->hasEntry(entry))
-        return false;
-    ReadText.loadFromBytes(m_library->extract(entry));
+        return std::nullopt;
+    TLxJS text;
+    text.loadFromBytes(m_library->extract(entry));
+    return text.Lines;
+}
+
+QStringList SceneCatalogue::sentenceLines(int big, int small)
+{
+    TLxJS text;
+    text.loadFromBytes(m_content.extract(sentenceEntry(big, small)));
+    return text.Lines;
+}
+
+bool SceneCatalogue::loadCustomText(int index)
+{
+    ReadText.Lines = customSentenceLines(index).value_or(QStringList());
     return !ReadText.Lines.isEmpty();
 }
 

@@ -8,6 +8,7 @@
 #include "support/TLxJS.h"
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 namespace talvora {
@@ -38,6 +39,10 @@ public:
     static QString sentenceEntry(int big, int small);
     QString customSentenceEntry(int index) const;
 
+    // The sentence file lines of built-in small scene (big, small).
+    QStringList sentenceLines(int big, int small);
+    // The sentence file lines of custom scene `index`; nullopt when the library lacks them.
+    std::optional<QStringList> customSentenceLines(int index);
     // Clears `list` and fills it from `entryName` of the content package.
     void LoadPackageList(TLxJS& list, const QString& entryName);
 

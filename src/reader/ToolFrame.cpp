@@ -98,6 +98,10 @@ void ToolFrame::opening(const ToolWindowStyle& style, QDialog& dialog, const Too
     if (style.pausesReading)
         m_engine.pauseForTool();
     m_engine.setMark(style.mark, true);
+    // In the middle of the word bar's screen, not wherever the window system puts a dialog
+    // of a window at the top edge.
+    dialog.adjustSize();
+    dialog.move(m_bar.screenGeometry().center() - QPoint(dialog.width() / 2, dialog.height() / 2));
     if (window.placeCharacters)
         window.placeCharacters(m_cast, dialog);
     applyTranslucency(dialog, m_settings, m_windowEffects);

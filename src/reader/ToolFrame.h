@@ -41,7 +41,7 @@ struct ToolWindow {
     std::function<std::unique_ptr<QDialog>()> create;
     // Moves the characters for the window; their places are remembered before and restored
     // after closing.
-    std::function<void(CharacterCast& cast, const QDialog& window)> placeCharacters;
+    std::function<void(CharacterCast& cast, QDialog& window)> placeCharacters;
     // Runs last after closing, also when the window raised an error.
     std::function<void()> afterClosing;
 };

@@ -124,7 +124,7 @@ TEST_F(MainWindowFixture, ToolFrameRunsTheSameStepsAroundEveryWindowEvenWhenItFa
                                   });
                                   return dialog;
                               },
-                              [](CharacterCast& cast, const QDialog&) {
+                              [](CharacterCast& cast, QDialog&) {
                                   cast.park(Speaker::A);
                                   cast.park(Speaker::B);
                               },
@@ -166,11 +166,12 @@ TEST_F(MainWindowFixture, EveryEnabledMenuItemRunsAHandlerAndAboutOpensThroughTh
     TForm1 form(programDir, false, shell(), audio::speechEngine());
     form.show();
     // Only the commands whose windows are still to come are offered disabled.
-    const QStringList waiting = {"SystemSetting", "N3", "N48", "N56", "N13", "PaiHangMenu", "N8",
-                                 "MP31",          "T1",  "CustomSceneManager"};
-    for (const QAction* a : form.menu().menu()->findChildren<QAction*>())
-        if (MainMenu::commandOf(a))
+    const QStringList waiting = {"SystemSetting", "N3", "N48", "N56", "N8", "MP31", "T1", "CustomSceneManager"};
+    for (const QAction* a : form.menu().menu()->findChildren<QAction*>()) {
+        if (MainMenu::commandOf(a) && a->isVisible()) {
             EXPECT_EQ(a->isEnabled(), !waiting.contains(a->objectName())) << a->objectName().toStdString();
+        }
+    }
     QTimer::singleShot(0, &form, [&form] {
         auto* about = QApplication::activeModalWidget();
         ASSERT_NE(about, nullptr);
@@ -180,5 +181,5 @@ TEST_F(MainWindowFixture, EveryEnabledMenuItemRunsAHandlerAndAboutOpensThroughTh
     });
     form.menu().item(QStringLiteral("AboutMenu"))->trigger();
     EXPECT_FALSE(form.toolFrame().isOpen());
-    EXPECT_FALSE(form.openTool(Tool::Dictation)); // no window yet: refused, not crashed
+    EXPECT_FALSE(form.openTool(Tool::Repeater)); // no window yet: refused, not crashed
 }

@@ -24,13 +24,13 @@ TEST_P(KanaReadingTest, SpeaksTheReading)
 INSTANTIATE_TEST_SUITE_P(Sentences, KanaReadingTest,
     ::testing::Values(
         // Particles as spoken.
-        ReadingCase{"私は学生です。", "ワタシワガクセイデス。"},
+        ReadingCase{"私は学生です。", "ワタシワガクセーデス。"},
         ReadingCase{"学校へ行きます", "ガッコーエイキマス"},
         ReadingCase{"今日はいい天気ですね", "キョーワイイテンキデスネ"},
         // Punctuation keeps its place; plain kana becomes katakana.
         ReadingCase{"はい、そうです！", "ハイ、ソーデス！"},
         ReadingCase{"「ありがとう」", "「アリガトー」"},
-        // Overrides: whole words only, and not inside a longer number.
+        // Overrides and numbers, but not inside a longer number.
         ReadingCase{"日本に行きたい", "ニホンニイキタイ"},
         ReadingCase{"日本人です", "ニホンジンデス"},
         ReadingCase{"二人で来ました", "フタリデキマシタ"},
@@ -43,8 +43,8 @@ INSTANTIATE_TEST_SUITE_P(Sentences, KanaReadingTest,
 TEST(KanaReaderTest, WordsWithoutReadingAreUnknownAndKeepTheirSurface)
 {
     const auto reading = KanaReader::read(QStringLiteral("2024年にWiFiを使う"));
-    EXPECT_EQ(reading.unknownTokens, (QStringList{"2024", "WiFi"}));
-    EXPECT_TRUE(reading.kana.startsWith(u"2024ネンニWiFiヲ")) << reading.kana.toStdString();
+    EXPECT_EQ(reading.unknownTokens, (QStringList{"WiFi"}));
+    EXPECT_TRUE(reading.kana.startsWith(u"ニセンニジューヨネンニWiFiオ")) << reading.kana.toStdString();
 }
 
 TEST(KanaReaderTest, TokensCoverTheTextInOrder)
@@ -68,7 +68,7 @@ TEST(KanaReaderTest, KnownReadingsStandInForTheDictionary)
     const QString sentence = QStringLiteral("駅までは歩いて十五分です。");
     const QList<talvora::audio::KanaToken> fromDictionary = KanaReader::tokens(sentence);
     KanaReader::addKnownReadings({KanaReader::knownReadingLine(sentence),
-                                  QStringLiteral("登録済みの文\t0,6,1,トーロクズミ"), QStringLiteral("broken line")});
+                                  QStringLiteral("登録済みの文\t0,6,1,/0,トーロクズミ"), QStringLiteral("broken line")});
     const auto known = KanaReader::tokens(sentence);
     ASSERT_EQ(known.size(), fromDictionary.size());
     for (qsizetype i = 0; i < known.size(); ++i) {

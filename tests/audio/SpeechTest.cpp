@@ -100,8 +100,8 @@ TEST(SpeechPitchTest, HighPitchHasAClearlyHigherFundamental)
 TEST(SpeechReadingTest, KanjiSentencesSpeakTheirReadings)
 {
     const Frames kanji = render("私は学生です。", male());
-    const Frames spokenWa = render("ワタシワガクセイデス。", male());
-    const Frames spokenHa = render("ワタシハガクセイデス。", male());
+    const Frames spokenWa = render("ワタシワガクセーデス。", male());
+    const Frames spokenHa = render("ワタシハガクセーデス。", male());
     EXPECT_NEAR(seconds(kanji), seconds(spokenWa), 0.03);
     EXPECT_GT(similarity(kanji, spokenWa), 0.9);
     EXPECT_GT(similarity(kanji, spokenWa), similarity(kanji, spokenHa) + 0.1) << "the particle は is read ワ";

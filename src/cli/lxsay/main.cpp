@@ -1,7 +1,8 @@
 // lxsay: speaks Japanese text (speech tags allowed) with the characters' voices, aloud or into
-// a WAV file, and prints how long it lasts.
+// a WAV file, and prints how long it lasts; or prints what would be spoken, with its accent.
 #include "cli/CliUsage.h"
 #include "audio/AudioEngine.h"
+#include "audio/KanaReader.h"
 #include "audio/SpeechEngine.h"
 #include "audio/SpeechSynthesizer.h"
 #include "audio/WavWriter.h"
@@ -24,10 +25,13 @@ constexpr int kDeviceTailMs = 400;
 
 const char* const kUsageText =
     "usage: lxsay [--voice male|female] [--out FILE.wav] TEXT\n"
+    "       lxsay --reading TEXT\n"
     "  Speaks TEXT (Japanese; speech tags such as \\Spd=80\\ , \\Pit=150\\  and\n"
     "  \\map=\"spoken\"=\"shown\"\\ allowed) and prints its duration in seconds.\n"
     "  --voice   the male (default) or the female voice\n"
-    "  --out     write 44.1 kHz 16-bit stereo WAV to FILE instead of playing it\n";
+    "  --out     write 44.1 kHz 16-bit stereo WAV to FILE instead of playing it\n"
+    "  --reading print the spoken form instead: katakana, accent phrases separated\n"
+    "            by /, ' after the mora where the pitch falls (雨 ア'メ, 飴 アメ)\n";
 
 int usage(const char* problem = nullptr)
 {
@@ -64,10 +68,13 @@ int main(int argc, char** argv)
     QString voice = QStringLiteral("male");
     QString out;
     QStringList words;
+    bool reading = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if ((a == u"--voice" || a == u"--out") && i + 1 < args.size())
             (a == u"--voice" ? voice : out) = args[++i];
+        else if (a == u"--reading" && words.isEmpty())
+            reading = true;
         else if (a == u"--help" || a == u"-h")
             return usage();
         else if (a.startsWith(u"--") && words.isEmpty())
@@ -81,6 +88,18 @@ int main(int argc, char** argv)
         return usage("the voice is male or female");
 
     const QString text = words.join(u' ');
+    if (reading) {
+        // Pieces (between speech tags) are spoken apart: a phrase ends with each.
+        QString reading;
+        for (const SpeechPiece& piece : parseSpeechTags(text).pieces) {
+            const QString part = KanaReader::accentedReading(piece.spoken).trimmed();
+            if (!reading.isEmpty() && !part.isEmpty() && !reading.back().isPunct())
+                reading += u'/';
+            reading += part;
+        }
+        std::printf("%s\n", reading.toUtf8().constData());
+        return 0;
+    }
     const QString mode = speechEngine().modeIds().at(voice == u"male" ? 0 : 1);
     double duration = 0;
     if (out.isEmpty()) {

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The dictation as a learner meets it: `talvora --open dictation` on its own X display, the
+# first sentence typed into the answer box (the trace says which), scored right without a
+# click; then a logout (SIGTERM) ends the program normally.
+set -euo pipefail
+dist=$1
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; echo "--- trace"; cat "$work/trace.txt" 2>/dev/null | tail -30; exit 1; }
+wait_for() { # PATTERN: until the trace holds a line matching it
+  for _ in $(seq 300); do
+    grep -q -P "$1" "$work/trace.txt" 2>/dev/null && return 0
+    kill -0 "$program" 2>/dev/null || fail "the program ended early: $(cat "$work/out.txt")"
+    sleep 0.1
+  done
+  fail "no trace line like $1"
+}
+
+cp -a "$dist/." "$work/"
+rm -f "$work/talvora.ini"
+mkdir -m 700 "$work/run"
+display=""
+for n in $(seq 121 160); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || fail "no free X display"
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+
+unset QT_QPA_PLATFORM
+export DISPLAY=$display XDG_RUNTIME_DIR=$work/run LANG=zh_CN.UTF-8
+(cd "$work" && exec env TALVORA_TRACE=$work/trace.txt "$work/talvora" --open dictation) >"$work/out.txt" 2>&1 &
+program=$!
+pids+=($program)
+
+wait_for '\twindow\topen\tTForm5$'
+wait_for '\tdictation\tquestion\t0 '
+sentence=$(grep -m1 -P '\tdictation\tquestion\t0 ' "$work/trace.txt" | cut -f4 | cut -d' ' -f2-)
+window=""
+for _ in $(seq 50); do
+  for candidate in $(xdotool search --onlyvisible --name '^Talvora' 2>/dev/null); do
+    LC_ALL=C.UTF-8 xprop -id "$candidate" _NET_WM_NAME | grep -q '听写句子' && window=$candidate
+  done
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no dictation window"
+xdotool windowfocus --sync "$window"
+sleep 0.5
+LC_ALL=C.UTF-8 xdotool type --delay 80 "$sentence"
+wait_for '\tdictation\tright\t'
+
+kill -TERM "$program"
+status=0
+wait "$program" || status=$?
+[ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+grep -q -P '\twindow\tclose\tTForm5$' "$work/trace.txt" || fail "the dictation window did not close"
+[ -f "$work/talvora.ini" ] || fail "no settings file after SIGTERM"
+echo "1 passed, 0 failed"
