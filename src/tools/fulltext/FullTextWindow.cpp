@@ -228,10 +228,10 @@ void FullTextWindow::SKTreeChange(QTreeWidgetItem* node)
 
 void FullTextWindow::ShowShownSentence(int index)
 {
-    const QList<SentencePair>& pairs = m_reader->pairs();
-    const bool valid = index >= 0 && index < pairs.size();
-    m_englishWord->setText(valid ? pairs[index].japanese : QString());
-    m_chineseWord->setText(valid ? pairs[index].chinese : QString());
+    const QListWidgetItem* japanese = m_eText->item(index);
+    const QListWidgetItem* chinese = m_cText->item(index);
+    m_englishWord->setText(japanese ? japanese->text() : QString());
+    m_chineseWord->setText(chinese ? chinese->text() : QString());
     m_englishWord->adjustSize();
     m_chineseWord->adjustSize();
     const int top = (m_toolPanel->height() - m_chineseWord->height() - m_englishWord->height()) / 3;

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -93,13 +92,6 @@ void GrammarWindow::YFListListBoxClick()
     m_list->setToolTip(item ? item->text() : QString());
     if (m_notes.load(m_list->currentRow(), *m_text->document()))
         m_text->moveCursor(QTextCursor::Start);
-}
-
-void GrammarWindow::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (const QScreen* s = screen())
-        move(s->availableGeometry().center() - rect().center());
 }
 
 void GrammarWindow::ZDHuanHangClick()

@@ -31,10 +31,6 @@ public:
     void YFMeanFontClick();
     void YFMeanPrintClick();
 
-protected:
-    // Centred on the screen (the word bar it belongs to stands at the screen's edge).
-    void showEvent(QShowEvent* event) override;
-
 private:
     GrammarNotes m_notes;
     DocumentPrinter m_printer;
