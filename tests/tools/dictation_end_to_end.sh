@@ -51,10 +51,21 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [ -n "$window" ] || fail "no dictation window"
-xdotool windowfocus --sync "$window"
-sleep 0.5
-LC_ALL=C.UTF-8 xdotool type --delay 80 "$sentence"
-wait_for '\tdictation\tright\t'
+# xdotool types characters outside the keymap by remapping a spare key for each one; on a busy
+# machine a character can be lost in between, so a miss is cleared and typed once more.
+scored=""
+for attempt in 1 2; do
+  xdotool windowfocus --sync "$window"
+  sleep 0.5
+  xdotool key ctrl+a BackSpace
+  LC_ALL=C.UTF-8 xdotool type --delay 120 "$sentence"
+  for _ in $(seq 100); do
+    grep -q -P '\tdictation\tright\t' "$work/trace.txt" && { scored=1; break; }
+    sleep 0.1
+  done
+  [ -n "$scored" ] && break
+done
+[ -n "$scored" ] || fail "the typed sentence was not scored right"
 
 kill -TERM "$program"
 status=0
