@@ -23,6 +23,12 @@ bool joins(const AccentWord& prev, const AccentWord& w)
         return true;
     if (is(w.subclass, Text::PosNumeral))
         return false;
+    // A counted number is a phrase of its own before a noun of its own (一つ/お願いします,
+    // 二週間/延長, 一つ/年上), not before one that needs it (三日前, 五人以上) nor a short one
+    // that makes a compound with it (一時間半, 何ごみ).
+    if (is(prev.subclass, Text::PosNumeral) && is(w.partOfSpeech, Text::PosNoun) && !is(w.subclass, Text::PosSuffix)
+        && !is(w.subclass, Text::PosAdverbial) && !is(w.subclass, Text::PosDependent) && countMorae(w.kana) >= 3)
+        return false;
     const bool dependent = is(w.subclass, Text::PosDependent) || is(w.subclass, Text::PosSuffix);
     if (is(w.partOfSpeech, Text::PosNoun))
         return is(w.subclass, Text::PosSuffix) || (is(prev.partOfSpeech, Text::PosNoun) && !dependent);
@@ -87,6 +93,17 @@ int combine(int nucleus, int before, const AccentWord& w, const QString& rule, c
     return nucleus;
 }
 
+// Whether `w` leaves the nucleus a phrase already has where the dictionary's rule would move
+// or remove it. Adverbial particles after a noun keep the noun's accent (イ'クラグライ,
+// イ'ッポンダケ, イチジ'カンホド; only a flat noun takes ぐ'らい), and so does a suffix that
+// would flatten a counted number (ヒャク'エンゴトニ).
+bool keepsNucleus(const AccentWord& head, const AccentWord& prev, const AccentWord& w, const QString& rule)
+{
+    if (is(w.partOfSpeech, Text::PosParticle) && is(prev.partOfSpeech, Text::PosNoun))
+        return rule.startsWith(u"F4") || rule.startsWith(u"F5");
+    return is(head.subclass, Text::PosNumeral) && w.kana == tx(Text::AccentSuffixAfterNumber) && rule == u"C4";
+}
+
 // Whether mora `n` (from 1) of `kana` is ン, ッ or ー.
 bool isSpecialMora(const QString& kana, int n)
 {
@@ -143,16 +160,21 @@ void placeAccents(std::vector<AccentWord>& words)
             ++start;
             continue;
         }
-        size_t end = start + 1;
-        while (end < words.size() && words[end].spoken && joins(words[end - 1], words[end]))
-            ++end;
         // The phrase is [start, end).
+        size_t end = start + 1;
         int nucleus = words[start].accent;
         int morae = countMorae(words[start].kana);
-        for (size_t i = start + 1; i < end; ++i) {
-            const QString rule = pickRule(words[i].rule, words[i - 1].partOfSpeech, words[start].partOfSpeech);
-            nucleus = combine(nucleus, morae, words[i], rule, words[i - 1]);
-            morae += countMorae(words[i].kana);
+        for (; end < words.size() && words[end].spoken && joins(words[end - 1], words[end]); ++end) {
+            const AccentWord& w = words[end];
+            // ございます after a word that keeps its fall is a phrase of its own (ジューニ'バンデ/ゴザイマ'ス).
+            if (nucleus != 0 && is(w.partOfSpeech, Text::PosAuxiliary) && !is(words[start].partOfSpeech, Text::PosAuxiliary)
+                && w.kana.startsWith(tx(Text::AccentPoliteAuxiliary)))
+                break;
+            QString rule = pickRule(w.rule, words[end - 1].partOfSpeech, words[start].partOfSpeech);
+            if (nucleus != 0 && keepsNucleus(words[start], words[end - 1], w, rule))
+                rule = QStringLiteral("F1");
+            nucleus = combine(nucleus, morae, w, rule, words[end - 1]);
+            morae += countMorae(w.kana);
         }
         nucleus = std::clamp(nucleus, 0, morae);
         // The pitch cannot fall after ン, ッ or ー: it falls a mora earlier (サ'ンジ, イ'ッポン).
