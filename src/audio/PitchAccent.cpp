@@ -14,10 +14,15 @@ bool isSmallKana(QChar c) { return QStringView(u"ァィゥェォャュョヮ").c
 
 bool is(const QString& value, Text id) { return value == tx(id); }
 
+bool isExplanatoryN(const AccentWord& w) { return is(w.subclass, Text::PosDependent) && w.kana == tx(Text::AccentExplanatoryN); }
+
 // Whether `w` belongs to the accent phrase of `prev` (both spoken).
 bool joins(const AccentWord& prev, const AccentWord& w)
 {
     if (is(w.partOfSpeech, Text::PosParticle) || is(w.partOfSpeech, Text::PosAuxiliary) || w.kana.startsWith(u'ー'))
+        return true;
+    // The ん of んです belongs to the words before it (サガシテイル'ンデスガ).
+    if (isExplanatoryN(w))
         return true;
     if (is(prev.partOfSpeech, Text::PosPrefix))
         return true;
@@ -93,12 +98,18 @@ int combine(int nucleus, int before, const AccentWord& w, const QString& rule, c
     return nucleus;
 }
 
-// Whether `w` leaves the nucleus a phrase already has where the dictionary's rule would move
-// or remove it. Adverbial particles after a noun keep the noun's accent (イ'クラグライ,
+// Whether `w` leaves the phrase's nucleus as it is where the dictionary's rule would move or
+// remove it. Adverbial particles after a noun keep the noun's accent (イ'クラグライ,
 // イ'ッポンダケ, イチジ'カンホド; only a flat noun takes ぐ'らい), and so does a suffix that
 // would flatten a counted number (ヒャク'エンゴトニ).
-bool keepsNucleus(const AccentWord& head, const AccentWord& prev, const AccentWord& w, const QString& rule)
+bool keepsNucleus(const AccentWord& head, const AccentWord& prev, const AccentWord& w, const QString& rule, int nucleus)
 {
+    // いる after て leaves the verb's accent as it is (探している サガシテイル, flat).
+    if (is(w.partOfSpeech, Text::PosVerb) && is(w.subclass, Text::PosDependent) && is(prev.partOfSpeech, Text::PosParticle)
+        && w.kana.startsWith(tx(Text::AccentProgressiveIru)))
+        return true;
+    if (nucleus == 0)
+        return false;
     if (is(w.partOfSpeech, Text::PosParticle) && is(prev.partOfSpeech, Text::PosNoun))
         return rule.startsWith(u"F4") || rule.startsWith(u"F5");
     return is(head.subclass, Text::PosNumeral) && w.kana == tx(Text::AccentSuffixAfterNumber) && rule == u"C4";
@@ -171,7 +182,10 @@ void placeAccents(std::vector<AccentWord>& words)
                 && w.kana.startsWith(tx(Text::AccentPoliteAuxiliary)))
                 break;
             QString rule = pickRule(w.rule, words[end - 1].partOfSpeech, words[start].partOfSpeech);
-            if (nucleus != 0 && keepsNucleus(words[start], words[end - 1], w, rule))
+            // A flat phrase falls on the mora before ん (イク'ンデス), an accented one keeps its fall.
+            if (isExplanatoryN(w))
+                rule = QStringLiteral("F2@0");
+            if (keepsNucleus(words[start], words[end - 1], w, rule, nucleus))
                 rule = QStringLiteral("F1");
             nucleus = combine(nucleus, morae, w, rule, words[end - 1]);
             morae += countMorae(w.kana);
