@@ -288,8 +288,10 @@ bool readsAsNumber(const QString& text, const std::vector<Word>& words, int pos,
 // The nucleus of a number with its counter, from the dictionary's numeral and counter words.
 int numberAccent(const std::vector<Word>& words, int pos, const NumberReading& n)
 {
-    // A word of the dictionary (何月, 一月) has an accent of its own.
-    if (const Word* whole = wordAt(words, pos); whole && whole->position == pos && whole->length == n.length)
+    // A word of the dictionary (何月, 一月) has an accent of its own, unless the counter has
+    // its own rule (一元 is イチ'ゲン, not the dictionary's 一元 "unitary").
+    if (const Word* whole = wordAt(words, pos);
+        whole && whole->position == pos && whole->length == n.length && n.counterRule.isEmpty())
         return whole->accent;
     if (n.accent >= 0)
         return n.accent;
@@ -312,6 +314,8 @@ int numberAccent(const std::vector<Word>& words, int pos, const NumberReading& n
     } else {
         phrase[1].rule = QStringLiteral("C3");
     }
+    if (!n.counterRule.isEmpty())
+        phrase[1].rule = n.counterRule;
     placeAccents(phrase);
     return phrase[0].nucleus ? phrase[0].nucleus : phrase[1].nucleus ? n.numeralMorae + phrase[1].nucleus : 0;
 }

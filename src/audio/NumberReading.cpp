@@ -54,6 +54,7 @@ struct Counter {
     QString surface;
     QString kana;
     QHash<QString, Form> forms; // by key: "1".."10000", "何", "=N"
+    QString rule;               // the accent combination rule, when not the dictionary's
 };
 
 // Longest surfaces first, so 時間 wins over 時.
@@ -65,7 +66,8 @@ const std::vector<Counter>& counters()
             const QStringList parts = entry.split(u' ', Qt::SkipEmptyParts);
             if (parts.isEmpty() || !parts[0].contains(u'='))
                 continue;
-            Counter c{parts[0].section(u'=', 0, 0), parts[0].section(u'=', 1), {}};
+            const QString reading = parts[0].section(u'=', 1);
+            Counter c{parts[0].section(u'=', 0, 0), reading.section(u'%', 0, 0), {}, reading.section(u'%', 1)};
             for (const QString& part : parts.mid(1)) {
                 Form f;
                 QString kana = part.section(u'@', 0, 0);
@@ -345,7 +347,7 @@ std::optional<NumberReading> readNumber(const QString& text, int position)
         counterKana = form->kana;
     }
     return NumberReading{length + static_cast<int>(counter->surface.size()), static_cast<int>(counter->surface.size()),
-                         numeralKana + counterKana, countMorae(numeralKana), accent};
+                         numeralKana + counterKana, countMorae(numeralKana), accent, counter->rule};
 }
 
 } // namespace talvora::audio

@@ -47,7 +47,8 @@ bool joins(const AccentWord& prev, const AccentWord& w)
 // The rule that applies after a word of `prevPos` in a phrase that starts with a word of
 // `headPos`: the word before decides, else the phrase's first word, else the rule without a
 // part of speech. An auxiliary that always moves the nucleus onto itself (F4: ます, ござい)
-// does so after any word (おはようございま'す, 申し訳ございませ'ん).
+// does so after any word (おはようございま'す, 申し訳ございませ'ん); one that moves it back
+// (た after an adjective: タ'カカッタ) only after its own part of speech.
 QString pickRule(const QString& rules, const QString& prevPos, const QString& headPos)
 {
     QString fallback;
@@ -55,7 +56,7 @@ QString pickRule(const QString& rules, const QString& prevPos, const QString& he
     QString first;
     for (const QString& r : rules.split(u'/')) {
         const qsizetype pct = r.indexOf(u'%');
-        if (first.isEmpty() && r.mid(pct + 1).startsWith(u"F4"))
+        if (first.isEmpty() && r.mid(pct + 1).startsWith(u"F4") && !r.contains(u"@-"))
             first = r.mid(pct + 1);
         if (pct < 0)
             fallback = r;
@@ -185,6 +186,9 @@ void placeAccents(std::vector<AccentWord>& words)
             // A flat phrase falls on the mora before ん (イク'ンデス), an accented one keeps its fall.
             if (isExplanatoryN(w))
                 rule = QStringLiteral("F2@0");
+            // でした, だった after a noun or a set phrase go as です does (ア'メデシタ, オツカレサマデ'シタ).
+            if (rule.isEmpty() && is(w.partOfSpeech, Text::PosAuxiliary) && tx(Text::AccentCopulaPast).split(u';').contains(w.kana))
+                rule = QStringLiteral("F2@1");
             if (keepsNucleus(words[start], words[end - 1], w, rule, nucleus))
                 rule = QStringLiteral("F1");
             nucleus = combine(nucleus, morae, w, rule, words[end - 1]);
