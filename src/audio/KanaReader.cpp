@@ -288,8 +288,10 @@ bool readsAsNumber(const QString& text, const std::vector<Word>& words, int pos,
 // The nucleus of a number with its counter, from the dictionary's numeral and counter words.
 int numberAccent(const std::vector<Word>& words, int pos, const NumberReading& n)
 {
-    // A word of the dictionary (何月, 一月) has an accent of its own.
-    if (const Word* whole = wordAt(words, pos); whole && whole->position == pos && whole->length == n.length)
+    // A word of the dictionary (何月, 一月) has an accent of its own, unless the counter has
+    // its own rule (一元 is イチ'ゲン, not the dictionary's 一元 "unitary").
+    if (const Word* whole = wordAt(words, pos);
+        whole && whole->position == pos && whole->length == n.length && n.counterRule.isEmpty())
         return whole->accent;
     if (n.accent >= 0)
         return n.accent;
@@ -312,6 +314,8 @@ int numberAccent(const std::vector<Word>& words, int pos, const NumberReading& n
     } else {
         phrase[1].rule = QStringLiteral("C3");
     }
+    if (!n.counterRule.isEmpty())
+        phrase[1].rule = n.counterRule;
     placeAccents(phrase);
     return phrase[0].nucleus ? phrase[0].nucleus : phrase[1].nucleus ? n.numeralMorae + phrase[1].nucleus : 0;
 }
@@ -397,11 +401,38 @@ void lengthenVowels(std::vector<Word>& words)
             words[i].kana = QStringLiteral("ー");
 }
 
+// 方 meaning a person (次の方, 外国籍の方も, 少ない方は) is カタ; the dictionary reads ホー,
+// the side or the one of a comparison (私の方が, 駅の方へ).
+void readPersonWord(const QString& text, std::vector<Word>& words)
+{
+    static const auto [personKana, personAccent] = unmark(tx(Text::KanaPersonReading));
+    static const QStringList notAfter = tx(Text::KanaPersonNotAfter).split(u';');
+    static const QStringList notBefore = tx(Text::KanaPersonNotBefore).split(u';');
+    const auto surface = [&](size_t i) { return i < words.size() ? text.mid(words[i].position, words[i].length) : QString(); };
+    for (size_t i = 1; i < words.size(); ++i) {
+        if (surface(i) != tx(Text::KanaPersonWord) || words[i].subclass != tx(Text::PosDependent))
+            continue;
+        const Word& prev = words[i - 1];
+        const bool afterNo = prev.partOfSpeech == tx(Text::PosParticle) && surface(i - 1) == tx(Text::KanaDigitGroupJoiner);
+        const bool afterModifier = prev.partOfSpeech == tx(Text::PosVerb) || prev.partOfSpeech == tx(Text::PosAdjective)
+            || prev.partOfSpeech == tx(Text::PosAuxiliary);
+        if (!afterNo && !afterModifier)
+            continue;
+        if (afterNo && i >= 2 && notAfter.contains(surface(i - 2)))
+            continue;
+        if (notBefore.contains(surface(i + 1)) && surface(i + 2) != tx(Text::KanaPersonTopic))
+            continue;
+        words[i].kana = personKana;
+        words[i].accent = personAccent;
+    }
+}
+
 QList<KanaToken> readTokens(const QString& text)
 {
     const std::vector<Word> dictionary = analyze(text, 0);
     std::vector<Word> words = applySpans(text, dictionary, ruleSpans(text, dictionary));
     lengthenVowels(words);
+    readPersonWord(text, words);
     std::vector<AccentWord> accents;
     accents.reserve(words.size());
     for (const Word& w : words)

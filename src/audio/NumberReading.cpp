@@ -54,6 +54,7 @@ struct Counter {
     QString surface;
     QString kana;
     QHash<QString, Form> forms; // by key: "1".."10000", "何", "=N"
+    QString rule;               // the accent combination rule, when not the dictionary's
 };
 
 // Longest surfaces first, so 時間 wins over 時.
@@ -65,7 +66,8 @@ const std::vector<Counter>& counters()
             const QStringList parts = entry.split(u' ', Qt::SkipEmptyParts);
             if (parts.isEmpty() || !parts[0].contains(u'='))
                 continue;
-            Counter c{parts[0].section(u'=', 0, 0), parts[0].section(u'=', 1), {}};
+            const QString reading = parts[0].section(u'=', 1);
+            Counter c{parts[0].section(u'=', 0, 0), reading.section(u'%', 0, 0), {}, reading.section(u'%', 1)};
             for (const QString& part : parts.mid(1)) {
                 Form f;
                 QString kana = part.section(u'@', 0, 0);
@@ -232,6 +234,37 @@ std::optional<NumberReading> readSpelled(const QString& text, int position)
     return NumberReading{length, 0, kana, countMorae(kana)};
 }
 
+bool isKanjiDigit(QChar c) { return kKanjiDigits.contains(c); }
+
+// Kanji digits with no 十, 百 or 千 among them are a code rather than an amount when they
+// start with 〇, are a group of a number written with の between its groups (〇八〇の四五六七,
+// 一六〇の〇〇二二), or name a room (三〇二号室, said サンマルニ): spelled out digit by digit, each group a
+// word of its own so that の stays a particle. Years (二〇二四年) are amounts.
+std::optional<NumberReading> readKanjiSpelled(const QString& text, int position)
+{
+    static const QStringList digits = list(Text::KanaSpelledDigits);
+    static const QStringList plainDigits = list(Text::KanaDigits);
+    int end = position;
+    while (end < text.size() && isKanjiDigit(text.at(end)))
+        ++end;
+    const int length = end - position;
+    if (length < 2 || (end < text.size() && isNumeralChar(text.at(end))))
+        return std::nullopt;
+    const QChar joiner = tx(Text::KanaDigitGroupJoiner).front();
+    const bool leadingZero = digitValue(text.at(position)) == 0;
+    const bool groupBefore = position >= 2 && text.at(position - 1) == joiner && isKanjiDigit(text.at(position - 2));
+    const bool groupAfter = end + 1 < text.size() && text.at(end) == joiner && isKanjiDigit(text.at(end + 1));
+    const bool room = QStringView(text).mid(end).startsWith(tx(Text::KanaSpelledBeforeCounter));
+    if (!leadingZero && !groupBefore && !groupAfter && !room)
+        return std::nullopt;
+    QString kana;
+    for (int i = position; i < end; ++i) {
+        const int d = digitValue(text.at(i));
+        kana += !room ? digits[d] : d == 0 ? tx(Text::KanaRoomZero) : plainDigits[d];
+    }
+    return NumberReading{length, 0, kana, countMorae(kana)};
+}
+
 } // namespace
 
 bool isNumeralChar(QChar c)
@@ -246,6 +279,8 @@ std::optional<NumberReading> readNumber(const QString& text, int position)
     if (isDigit(text.at(position)))
         if (auto spelled = readSpelled(text, position))
             return spelled;
+    if (auto spelled = readKanjiSpelled(text, position))
+        return spelled;
 
     Numeral numeral;
     int length = 0;
@@ -312,7 +347,7 @@ std::optional<NumberReading> readNumber(const QString& text, int position)
         counterKana = form->kana;
     }
     return NumberReading{length + static_cast<int>(counter->surface.size()), static_cast<int>(counter->surface.size()),
-                         numeralKana + counterKana, countMorae(numeralKana), accent};
+                         numeralKana + counterKana, countMorae(numeralKana), accent, counter->rule};
 }
 
 } // namespace talvora::audio

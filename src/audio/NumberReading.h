@@ -15,6 +15,7 @@ struct NumberReading {
     QString kana;          // the spoken form, katakana
     int numeralMorae = 0;  // the morae of `kana` before the counter's own morae
     int accent = -1;       // the nucleus of a counter's own word (ヒト'リ), else -1: by the rules
+    QString counterRule;   // how the counter joins the numeral's accent when not as in the dictionary
 };
 
 // The number that starts at `position` of `text`, or nullopt when none starts there. 何 counts

@@ -14,14 +14,25 @@ bool isSmallKana(QChar c) { return QStringView(u"ァィゥェォャュョヮ").c
 
 bool is(const QString& value, Text id) { return value == tx(id); }
 
+bool isExplanatoryN(const AccentWord& w) { return is(w.subclass, Text::PosDependent) && w.kana == tx(Text::AccentExplanatoryN); }
+
 // Whether `w` belongs to the accent phrase of `prev` (both spoken).
 bool joins(const AccentWord& prev, const AccentWord& w)
 {
     if (is(w.partOfSpeech, Text::PosParticle) || is(w.partOfSpeech, Text::PosAuxiliary) || w.kana.startsWith(u'ー'))
         return true;
+    // The ん of んです belongs to the words before it (サガシテイル'ンデスガ).
+    if (isExplanatoryN(w))
+        return true;
     if (is(prev.partOfSpeech, Text::PosPrefix))
         return true;
     if (is(w.subclass, Text::PosNumeral))
+        return false;
+    // A counted number is a phrase of its own before a noun of its own (一つ/お願いします,
+    // 二週間/延長, 一つ/年上), not before one that needs it (三日前, 五人以上) nor a short one
+    // that makes a compound with it (一時間半, 何ごみ).
+    if (is(prev.subclass, Text::PosNumeral) && is(w.partOfSpeech, Text::PosNoun) && !is(w.subclass, Text::PosSuffix)
+        && !is(w.subclass, Text::PosAdverbial) && !is(w.subclass, Text::PosDependent) && countMorae(w.kana) >= 3)
         return false;
     const bool dependent = is(w.subclass, Text::PosDependent) || is(w.subclass, Text::PosSuffix);
     if (is(w.partOfSpeech, Text::PosNoun))
@@ -36,7 +47,8 @@ bool joins(const AccentWord& prev, const AccentWord& w)
 // The rule that applies after a word of `prevPos` in a phrase that starts with a word of
 // `headPos`: the word before decides, else the phrase's first word, else the rule without a
 // part of speech. An auxiliary that always moves the nucleus onto itself (F4: ます, ござい)
-// does so after any word (おはようございま'す, 申し訳ございませ'ん).
+// does so after any word (おはようございま'す, 申し訳ございませ'ん); one that moves it back
+// (た after an adjective: タ'カカッタ) only after its own part of speech.
 QString pickRule(const QString& rules, const QString& prevPos, const QString& headPos)
 {
     QString fallback;
@@ -44,7 +56,7 @@ QString pickRule(const QString& rules, const QString& prevPos, const QString& he
     QString first;
     for (const QString& r : rules.split(u'/')) {
         const qsizetype pct = r.indexOf(u'%');
-        if (first.isEmpty() && r.mid(pct + 1).startsWith(u"F4"))
+        if (first.isEmpty() && r.mid(pct + 1).startsWith(u"F4") && !r.contains(u"@-"))
             first = r.mid(pct + 1);
         if (pct < 0)
             fallback = r;
@@ -85,6 +97,23 @@ int combine(int nucleus, int before, const AccentWord& w, const QString& rule, c
         }
     }
     return nucleus;
+}
+
+// Whether `w` leaves the phrase's nucleus as it is where the dictionary's rule would move or
+// remove it. Adverbial particles after a noun keep the noun's accent (イ'クラグライ,
+// イ'ッポンダケ, イチジ'カンホド; only a flat noun takes ぐ'らい), and so does a suffix that
+// would flatten a counted number (ヒャク'エンゴトニ).
+bool keepsNucleus(const AccentWord& head, const AccentWord& prev, const AccentWord& w, const QString& rule, int nucleus)
+{
+    // いる after て leaves the verb's accent as it is (探している サガシテイル, flat).
+    if (is(w.partOfSpeech, Text::PosVerb) && is(w.subclass, Text::PosDependent) && is(prev.partOfSpeech, Text::PosParticle)
+        && w.kana.startsWith(tx(Text::AccentProgressiveIru)))
+        return true;
+    if (nucleus == 0)
+        return false;
+    if (is(w.partOfSpeech, Text::PosParticle) && is(prev.partOfSpeech, Text::PosNoun))
+        return rule.startsWith(u"F4") || rule.startsWith(u"F5");
+    return is(head.subclass, Text::PosNumeral) && w.kana == tx(Text::AccentSuffixAfterNumber) && rule == u"C4";
 }
 
 // Whether mora `n` (from 1) of `kana` is ン, ッ or ー.
@@ -143,16 +172,27 @@ void placeAccents(std::vector<AccentWord>& words)
             ++start;
             continue;
         }
-        size_t end = start + 1;
-        while (end < words.size() && words[end].spoken && joins(words[end - 1], words[end]))
-            ++end;
         // The phrase is [start, end).
+        size_t end = start + 1;
         int nucleus = words[start].accent;
         int morae = countMorae(words[start].kana);
-        for (size_t i = start + 1; i < end; ++i) {
-            const QString rule = pickRule(words[i].rule, words[i - 1].partOfSpeech, words[start].partOfSpeech);
-            nucleus = combine(nucleus, morae, words[i], rule, words[i - 1]);
-            morae += countMorae(words[i].kana);
+        for (; end < words.size() && words[end].spoken && joins(words[end - 1], words[end]); ++end) {
+            const AccentWord& w = words[end];
+            // ございます after a word that keeps its fall is a phrase of its own (ジューニ'バンデ/ゴザイマ'ス).
+            if (nucleus != 0 && is(w.partOfSpeech, Text::PosAuxiliary) && !is(words[start].partOfSpeech, Text::PosAuxiliary)
+                && w.kana.startsWith(tx(Text::AccentPoliteAuxiliary)))
+                break;
+            QString rule = pickRule(w.rule, words[end - 1].partOfSpeech, words[start].partOfSpeech);
+            // A flat phrase falls on the mora before ん (イク'ンデス), an accented one keeps its fall.
+            if (isExplanatoryN(w))
+                rule = QStringLiteral("F2@0");
+            // でした, だった after a noun or a set phrase go as です does (ア'メデシタ, オツカレサマデ'シタ).
+            if (rule.isEmpty() && is(w.partOfSpeech, Text::PosAuxiliary) && tx(Text::AccentCopulaPast).split(u';').contains(w.kana))
+                rule = QStringLiteral("F2@1");
+            if (keepsNucleus(words[start], words[end - 1], w, rule, nucleus))
+                rule = QStringLiteral("F1");
+            nucleus = combine(nucleus, morae, w, rule, words[end - 1]);
+            morae += countMorae(w.kana);
         }
         nucleus = std::clamp(nucleus, 0, morae);
         // The pitch cannot fall after ン, ッ or ー: it falls a mora earlier (サ'ンジ, イ'ッポン).
