@@ -4,13 +4,7 @@
 # click; then a logout (SIGTERM) ends the program normally.
 set -euo pipefail
 dist=$1
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../support/program_on_display.sh"
 fail() { echo "FAIL: $*"; echo "--- trace"; cat "$work/trace.txt" 2>/dev/null | tail -30; exit 1; }
 wait_for() { # PATTERN: until the trace holds a line matching it
   for _ in $(seq 300); do
@@ -21,20 +15,7 @@ wait_for() { # PATTERN: until the trace holds a line matching it
   fail "no trace line like $1"
 }
 
-cp -a "$dist/." "$work/"
-rm -f "$work/talvora.ini"
-mkdir -m 700 "$work/run"
-display=""
-for n in $(seq 121 160); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || fail "no free X display"
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
-
-unset QT_QPA_PLATFORM
-export DISPLAY=$display XDG_RUNTIME_DIR=$work/run LANG=zh_CN.UTF-8
+start_program_folder_and_display 121 160
 (cd "$work" && exec env TALVORA_TRACE=$work/trace.txt "$work/talvora" --open dictation) >"$work/out.txt" 2>&1 &
 program=$!
 pids+=($program)
