@@ -4,25 +4,13 @@
 
 namespace talvora::mp3 {
 
-void parsePairs(const QStringList& lines, TLxJS& japanese, TLxJS& chinese)
-{
-    japanese.Lines.clear();
-    chinese.Lines.clear();
-    for (const QString& line : lines) {
-        if (const auto pair = parseSentenceLine(line)) {
-            japanese.Lines << pair->japanese;
-            chinese.Lines << pair->chinese;
-        }
-    }
-}
-
 namespace {
 
 QStringList sentencesOf(const TLxJS& text)
 {
-    TLxJS japanese, chinese;
-    parsePairs(text.Lines, japanese, chinese);
-    return japanese.Lines;
+    QStringList japanese, chinese;
+    parseSentencePairs(text.Lines, japanese, chinese);
+    return japanese;
 }
 
 } // namespace
@@ -33,9 +21,9 @@ TLxJS sentenceFile(SceneCatalogue& catalogue, bool custom, int big, int small)
     if (custom)
         text.Lines = catalogue.customSentenceLines(small).value_or(QStringList());
     if (!custom)
-        catalogue.LoadPackageList(text, SceneCatalogue::sentenceEntry(big, small));
+        text.Lines = catalogue.sentenceLines(big, small);
     else if (text.Lines.isEmpty())
-        catalogue.LoadPackageList(text, SceneCatalogue::sentenceEntry(0, 0));
+        text.Lines = catalogue.sentenceLines(0, 0);
     return text;
 }
 

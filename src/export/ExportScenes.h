@@ -9,9 +9,6 @@ class SceneCatalogue;
 
 namespace talvora::mp3 {
 
-// The Japanese and Chinese halves of a sentence file's pairs.
-void parsePairs(const QStringList& lines, TLxJS& japanese, TLxJS& chinese);
-
 // The sentence file of custom scene `small` when `custom` (built-in scene (0, 0)'s when the
 // library has none for it), else of built-in scene (`big`, `small`).
 TLxJS sentenceFile(SceneCatalogue& catalogue, bool custom, int big, int small);

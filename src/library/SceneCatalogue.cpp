@@ -16,6 +16,18 @@ std::optional<SentencePair> parseSentenceLine(const QString& line)
     return SentencePair{line.left(at), line.mid(at + kThreeSpaces.size())};
 }
 
+void parseSentencePairs(const QStringList& lines, QStringList& japanese, QStringList& chinese)
+{
+    japanese.clear();
+    chinese.clear();
+    for (const QString& line : lines) {
+        if (const auto pair = parseSentenceLine(line)) {
+            japanese.append(pair->japanese);
+            chinese.append(pair->chinese);
+        }
+    }
+}
+
 std::optional<QList<SentencePair>> readSentenceEntry(PackageEntries& package, const QString& entry)
 {
     if (!package.hasEntry(entry))
@@ -153,14 +165,7 @@ void SceneCatalogue::LoadScene(bool builtIn)
             smallScene = 0;
         LoadPackageList(ReadText, sentenceEntry(bigScene, smallScene));
     }
-    ReadEnglish.Lines.clear();
-    ReadChinese.Lines.clear();
-    for (const QString& line : std::as_const(ReadText.Lines)) {
-        if (const auto pair = parseSentenceLine(line)) {
-            ReadEnglish.Lines.append(pair->japanese);
-            ReadChinese.Lines.append(pair->chinese);
-        }
-    }
+    parseSentencePairs(ReadText.Lines, ReadEnglish.Lines, ReadChinese.Lines);
     if (onSceneLoaded)
         onSceneLoaded();
 }

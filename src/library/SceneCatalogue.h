@@ -21,6 +21,8 @@ struct SentencePair {
 // A sentence file line holding three spaces is a pair: the Japanese before the first three
 // spaces, the Chinese after them. Other lines give nothing.
 std::optional<SentencePair> parseSentenceLine(const QString& line);
+// The pairs of a sentence file's lines, in order, into two parallel lists (cleared first).
+void parseSentencePairs(const QStringList& lines, QStringList& japanese, QStringList& chinese);
 // The pairs of sentence file `entry` of `package`, or nothing when the package has no such entry.
 std::optional<QList<SentencePair>> readSentenceEntry(PackageEntries& package, const QString& entry);
 

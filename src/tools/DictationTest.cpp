@@ -96,14 +96,7 @@ void DictationTest::load()
         lines = m_source.sentenceLines(big, m_test);
         m_testName = m_groups.at(m_group) + u'-' + tests(m_group).value(m_test);
     }
-    m_japanese.clear();
-    m_chinese.clear();
-    for (const QString& line : std::as_const(lines)) {
-        if (const auto pair = parseSentenceLine(line)) {
-            m_japanese.append(pair->japanese);
-            m_chinese.append(pair->chinese);
-        }
-    }
+    parseSentencePairs(lines, m_japanese, m_chinese);
     m_right = m_wrong = m_peeked = m_score = 0;
 }
 

@@ -1,6 +1,7 @@
 // lxexport: exports scenes of the catalogue to tagged MP3 files (and lyric files), the same
 // export as the record-to-MP3 window's, for scripting.
 #include "audio/SpeechEngine.h"
+#include "cli/CliUsage.h"
 #include "export/ExportScenes.h"
 #include "export/Mp3Export.h"
 #include "library/PackageFile.h"
@@ -20,7 +21,6 @@ using namespace talvora::mp3;
 
 namespace {
 
-constexpr int kUsage = 2;
 constexpr int kFailed = 1;
 
 const char* const kUsageText =
@@ -38,10 +38,7 @@ const char* const kUsageText =
 
 int usage(const QString& problem = {})
 {
-    if (!problem.isEmpty())
-        std::fprintf(stderr, "lxexport: %s\n", qPrintable(problem));
-    std::fputs(kUsageText, stderr);
-    return kUsage;
+    return cli::usage("lxexport", kUsageText, problem.isEmpty() ? nullptr : qPrintable(problem));
 }
 
 // The position of `value` in `names`, or -1.

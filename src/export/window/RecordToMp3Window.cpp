@@ -301,7 +301,7 @@ void TForm16::LxSmallSceneListBoxClick()
 void TForm16::LoadExportSentences()
 {
     const TLxJS text = mp3::sentenceFile(m_catalogue, customGroupChosen(), bigIndex(), std::max(0, LxSmallScene->currentRow()));
-    mp3::parsePairs(text.Lines, ReadEnglish, ReadChinese);
+    parseSentencePairs(text.Lines, ReadEnglish.Lines, ReadChinese.Lines);
 }
 
 void TForm16::LxAllOutputSSClick()
