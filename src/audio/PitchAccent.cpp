@@ -16,6 +16,49 @@ bool is(const QString& value, Text id) { return value == tx(id); }
 
 bool isExplanatoryN(const AccentWord& w) { return is(w.subclass, Text::PosDependent) && w.kana == tx(Text::AccentExplanatoryN); }
 
+bool startsWithAny(const QString& kana, Text prefixes)
+{
+    const QStringList list = tx(prefixes).split(u';');
+    return std::any_of(list.cbegin(), list.cend(), [&](const QString& p) { return kana.startsWith(p); });
+}
+
+bool isPast(const AccentWord& w) { return is(w.partOfSpeech, Text::PosAuxiliary) && is(w.conjugation, Text::AccentPastConjugation); }
+bool isNegative(const AccentWord& w) { return is(w.partOfSpeech, Text::PosAuxiliary) && is(w.conjugation, Text::AccentNegativeConjugation); }
+bool isDependentVerb(const AccentWord& w) { return is(w.partOfSpeech, Text::PosVerb) && is(w.subclass, Text::PosDependent); }
+
+// てる, でる after the verb (食べてる, 読んでる), and their forms.
+bool isContractedProgressive(const AccentWord& w) { return isDependentVerb(w) && startsWithAny(w.kana, Text::AccentProgressiveContracted); }
+
+// The て of the て-form (食べて, 読んで).
+bool isTe(const AccentWord& w)
+{
+    return is(w.partOfSpeech, Text::PosParticle) && is(w.subclass, Text::PosConjunctive) && startsWithAny(w.kana, Text::AccentProgressiveContracted);
+}
+
+// An accented ichidan verb falls a mora earlier before た, て, ない and てる than before ます
+// (タベマ'ス, but タ'ベタ, タ'ベテ, タ'ベナイ, タ'ベテル); a verb of one mora cannot (ミ'タ).
+bool fallsEarlier(const AccentWord& verb, const AccentWord& w)
+{
+    return is(verb.partOfSpeech, Text::PosVerb) && verb.conjugation.startsWith(tx(Text::AccentIchidanConjugation))
+        && countMorae(verb.kana) >= 2 && (isPast(w) || isNegative(w) || isTe(w) || isContractedProgressive(w));
+}
+
+// The nucleus after た joins a phrase of `before` morae whose last word is `prev`, which starts
+// `prevStart` morae into the phrase. After an adjective (or ない, たい) a flat phrase falls two
+// morae before た (アカ'カッタ, シラナ'カッタ) and an adjective's own fall comes a mora earlier
+// (タ'カカッタ, サ'ムカッタ); anything else keeps its accent, flat or not (イッタ, タ'ベタ).
+int pastNucleus(int nucleus, int before, const AccentWord& prev, int prevStart)
+{
+    const bool adjective = is(prev.partOfSpeech, Text::PosAdjective);
+    const bool adjectiveLike = adjective
+        || (is(prev.partOfSpeech, Text::PosAuxiliary) && tx(Text::AccentAdjectiveLikeConjugations).split(u';').contains(prev.conjugation));
+    if (!adjectiveLike)
+        return nucleus;
+    if (nucleus == 0)
+        return before - 2;
+    return adjective && nucleus > prevStart + 1 ? nucleus - 1 : nucleus;
+}
+
 // Whether `w` belongs to the accent phrase of `prev` (both spoken).
 bool joins(const AccentWord& prev, const AccentWord& w)
 {
@@ -26,6 +69,12 @@ bool joins(const AccentWord& prev, const AccentWord& w)
         return true;
     if (is(prev.partOfSpeech, Text::PosPrefix))
         return true;
+    // どうする is one phrase (ド'ーシタノ).
+    if (w.conjugation == tx(Text::AccentSuruConjugation) && tx(Text::AccentJoiningAdverbs).split(u';').contains(prev.kana))
+        return true;
+    // いい after て, ても is a phrase of its own (タ'ベテモ/イ'イ).
+    if (is(w.partOfSpeech, Text::PosAdjective) && is(prev.partOfSpeech, Text::PosParticle) && startsWithAny(w.kana, Text::AccentOwnPhraseAdjectives))
+        return false;
     if (is(w.subclass, Text::PosNumeral))
         return false;
     // A counted number is a phrase of its own before a noun of its own (一つ/お願いします,
@@ -105,9 +154,13 @@ int combine(int nucleus, int before, const AccentWord& w, const QString& rule, c
 // would flatten a counted number (ヒャク'エンゴトニ).
 bool keepsNucleus(const AccentWord& head, const AccentWord& prev, const AccentWord& w, const QString& rule, int nucleus)
 {
-    // いる after て leaves the verb's accent as it is (探している サガシテイル, flat).
-    if (is(w.partOfSpeech, Text::PosVerb) && is(w.subclass, Text::PosDependent) && is(prev.partOfSpeech, Text::PosParticle)
-        && w.kana.startsWith(tx(Text::AccentProgressiveIru)))
+    // いる after て and てる after the verb leave the verb's accent as it is (探している
+    // サガシテイル and 知ってる シッテル, flat), and so does ない after them (タ'ベテナイ).
+    if (isDependentVerb(w) && is(prev.partOfSpeech, Text::PosParticle) && w.kana.startsWith(tx(Text::AccentProgressiveIru)))
+        return true;
+    if (isContractedProgressive(w) && is(prev.partOfSpeech, Text::PosVerb))
+        return true;
+    if (isNegative(w) && isDependentVerb(prev))
         return true;
     if (nucleus == 0)
         return false;
@@ -191,7 +244,11 @@ void placeAccents(std::vector<AccentWord>& words)
                 rule = QStringLiteral("F2@1");
             if (keepsNucleus(words[start], words[end - 1], w, rule, nucleus))
                 rule = QStringLiteral("F1");
-            nucleus = combine(nucleus, morae, w, rule, words[end - 1]);
+            const AccentWord& prev = words[end - 1];
+            nucleus = isPast(w) ? pastNucleus(nucleus, morae, prev, morae - countMorae(prev.kana))
+                                : combine(nucleus, morae, w, rule, prev);
+            if (nucleus == morae && fallsEarlier(prev, w))
+                --nucleus;
             morae += countMorae(w.kana);
         }
         nucleus = std::clamp(nucleus, 0, morae);
