@@ -392,14 +392,7 @@ std::vector<Word> ruleSpans(const QString& text, const std::vector<Word>& words)
     std::vector<Word> spans;
     for (int pos = 0; pos < text.size();) {
         const bool afterNumeral = pos > 0 && isNumeralChar(text.at(pos - 1));
-        if (!afterNumeral) {
-            if (const auto n = readNumber(text, pos); n && readsAsNumber(text, words, pos, n->length - n->counterLength, n->length)) {
-                spans.push_back({pos, n->length, n->kana, true, tx(Text::PosNoun), tx(Text::PosNumeral),
-                                 numberAccent(words, pos, *n), {}});
-                pos += n->length;
-                continue;
-            }
-        }
+        // An override wins over the number rules (百十番 is ヒャクトーバン).
         const Override* match = nullptr;
         for (const Override& o : overrides())
             if (QStringView(text).mid(pos).startsWith(o.surface) && !(afterNumeral && isNumeralChar(o.surface.front()))) {
@@ -411,6 +404,14 @@ std::vector<Word> ruleSpans(const QString& text, const std::vector<Word>& words)
             spans.push_back({pos, length, match->kana, true, tx(Text::PosNoun), {}, match->accent, QStringLiteral("C1")});
             pos += length;
             continue;
+        }
+        if (!afterNumeral) {
+            if (const auto n = readNumber(text, pos); n && readsAsNumber(text, words, pos, n->length - n->counterLength, n->length)) {
+                spans.push_back({pos, n->length, n->kana, true, tx(Text::PosNoun), tx(Text::PosNumeral),
+                                 numberAccent(words, pos, *n), {}});
+                pos += n->length;
+                continue;
+            }
         }
         ++pos;
     }

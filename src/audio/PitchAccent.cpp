@@ -35,12 +35,20 @@ bool isTe(const AccentWord& w)
     return is(w.partOfSpeech, Text::PosParticle) && is(w.subclass, Text::PosConjunctive) && startsWithAny(w.kana, Text::AccentProgressiveContracted);
 }
 
+bool isConditional(const AccentWord& w)
+{
+    return is(w.partOfSpeech, Text::PosParticle) && is(w.subclass, Text::PosConjunctive) && is(w.kana, Text::AccentConditional);
+}
+
+bool isIchidan(const AccentWord& w) { return is(w.partOfSpeech, Text::PosVerb) && w.conjugation.startsWith(tx(Text::AccentIchidanConjugation)); }
+
+bool isJoiningAdverb(const AccentWord& w) { return tx(Text::AccentJoiningAdverbs).split(u';').contains(w.kana); }
+
 // An accented ichidan verb falls a mora earlier before た, て, ない and てる than before ます
 // (タベマ'ス, but タ'ベタ, タ'ベテ, タ'ベナイ, タ'ベテル); a verb of one mora cannot (ミ'タ).
 bool fallsEarlier(const AccentWord& verb, const AccentWord& w)
 {
-    return is(verb.partOfSpeech, Text::PosVerb) && verb.conjugation.startsWith(tx(Text::AccentIchidanConjugation))
-        && countMorae(verb.kana) >= 2 && (isPast(w) || isNegative(w) || isTe(w) || isContractedProgressive(w));
+    return isIchidan(verb) && countMorae(verb.kana) >= 2 && (isPast(w) || isNegative(w) || isTe(w) || isContractedProgressive(w));
 }
 
 // The nucleus after た joins a phrase of `before` morae whose last word is `prev`, which starts
@@ -70,10 +78,16 @@ bool joins(const AccentWord& prev, const AccentWord& w)
     if (is(prev.partOfSpeech, Text::PosPrefix))
         return true;
     // どうする is one phrase (ド'ーシタノ).
-    if (w.conjugation == tx(Text::AccentSuruConjugation) && tx(Text::AccentJoiningAdverbs).split(u';').contains(prev.kana))
+    if (w.conjugation == tx(Text::AccentSuruConjugation) && isJoiningAdverb(prev))
         return true;
-    // いい after て, ても is a phrase of its own (タ'ベテモ/イ'イ).
-    if (is(w.partOfSpeech, Text::PosAdjective) && is(prev.partOfSpeech, Text::PosParticle) && startsWithAny(w.kana, Text::AccentOwnPhraseAdjectives))
+    // A noun of time or quantity used as an adverb is a phrase of its own before another noun
+    // (キョ'ネン/リフォ'ーム, マイツキ/イ'クラ).
+    if (is(prev.partOfSpeech, Text::PosNoun) && is(prev.subclass, Text::PosAdverbial) && is(w.partOfSpeech, Text::PosNoun)
+        && !is(w.subclass, Text::PosSuffix))
+        return false;
+    // いい after て, ても, で is a phrase of its own (タ'ベテモ/イ'イ, コレデ/イ'イ).
+    if (is(w.partOfSpeech, Text::PosAdjective) && (is(prev.partOfSpeech, Text::PosParticle) || is(prev.partOfSpeech, Text::PosAuxiliary))
+        && startsWithAny(w.kana, Text::AccentOwnPhraseAdjectives))
         return false;
     if (is(w.subclass, Text::PosNumeral))
         return false;
@@ -154,10 +168,8 @@ int combine(int nucleus, int before, const AccentWord& w, const QString& rule, c
 // would flatten a counted number (ヒャク'エンゴトニ).
 bool keepsNucleus(const AccentWord& head, const AccentWord& prev, const AccentWord& w, const QString& rule, int nucleus)
 {
-    // いる after て and てる after the verb leave the verb's accent as it is (探している
-    // サガシテイル and 知ってる シッテル, flat), and so does ない after them (タ'ベテナイ).
-    if (isDependentVerb(w) && is(prev.partOfSpeech, Text::PosParticle) && w.kana.startsWith(tx(Text::AccentProgressiveIru)))
-        return true;
+    // てる after the verb leaves the verb's accent as it is (知ってる シッテル, flat), and so
+    // does ない after it (タ'ベテナイ).
     if (isContractedProgressive(w) && is(prev.partOfSpeech, Text::PosVerb))
         return true;
     if (isNegative(w) && isDependentVerb(prev))
@@ -167,6 +179,37 @@ bool keepsNucleus(const AccentWord& head, const AccentWord& prev, const AccentWo
     if (is(w.partOfSpeech, Text::PosParticle) && is(prev.partOfSpeech, Text::PosNoun))
         return rule.startsWith(u"F4") || rule.startsWith(u"F5");
     return is(head.subclass, Text::PosNumeral) && w.kana == tx(Text::AccentSuffixAfterNumber) && rule == u"C4";
+}
+
+// The phrase's nucleus after `w` joins it: `before` morae come before `w`, `prev` is the word
+// before it and `head` the phrase's first word.
+int joinNucleus(int nucleus, int before, const AccentWord& head, const AccentWord& prev, const AccentWord& w)
+{
+    // After a flat て-form a verb such as いる, くる, みる, ください brings its own accent, as a
+    // verb of its own would (イッテイル, イッテク'ル, キイテクダサ'イ).
+    if (isDependentVerb(w) && isTe(prev))
+        return w.accent > 0 ? before + w.accent : 0;
+    // The volitional う falls on the mora before it after a verb (ノモ'ー, イコ'ー), after でしょ
+    // or だろ only in a flat phrase (タイヘンダッタデショ'ー).
+    if (is(w.partOfSpeech, Text::PosAuxiliary) && w.kana == u"ー")
+        return is(prev.partOfSpeech, Text::PosVerb) || nucleus == 0 ? before : nucleus;
+    QString rule = pickRule(w.rule, prev.partOfSpeech, head.partOfSpeech);
+    // A flat phrase falls on the mora before ん (イク'ンデス), an accented one keeps its fall.
+    if (isExplanatoryN(w))
+        rule = QStringLiteral("F2@0");
+    // でした, だった after a noun or a set phrase go as です does (ア'メデシタ, オツカレサマデ'シタ).
+    if (rule.isEmpty() && is(w.partOfSpeech, Text::PosAuxiliary) && tx(Text::AccentCopulaPast).split(u';').contains(w.kana))
+        rule = QStringLiteral("F2@1");
+    if (keepsNucleus(head, prev, w, rule, nucleus))
+        rule = QStringLiteral("F1");
+    nucleus = isPast(w) ? pastNucleus(nucleus, before, prev, before - countMorae(prev.kana)) : combine(nucleus, before, w, rule, prev);
+    if (nucleus == before && fallsEarlier(prev, w))
+        return before - 1;
+    // Before ば, an accented ichidan verb falls a mora earlier than its conditional form alone
+    // (デ'キレバ, タ'ベレバ).
+    if (nucleus == before - 1 && isConditional(w) && isIchidan(prev) && countMorae(prev.kana) >= 3)
+        return before - 2;
+    return nucleus;
 }
 
 // Whether mora `n` (from 1) of `kana` is ン, ッ or ー.
@@ -229,26 +272,20 @@ void placeAccents(std::vector<AccentWord>& words)
         size_t end = start + 1;
         int nucleus = words[start].accent;
         int morae = countMorae(words[start].kana);
+        bool kept = false; // the phrase's nucleus stays where it is
         for (; end < words.size() && words[end].spoken && joins(words[end - 1], words[end]); ++end) {
             const AccentWord& w = words[end];
             // ございます after a word that keeps its fall is a phrase of its own (ジューニ'バンデ/ゴザイマ'ス).
             if (nucleus != 0 && is(w.partOfSpeech, Text::PosAuxiliary) && !is(words[start].partOfSpeech, Text::PosAuxiliary)
                 && w.kana.startsWith(tx(Text::AccentPoliteAuxiliary)))
                 break;
-            QString rule = pickRule(w.rule, words[end - 1].partOfSpeech, words[start].partOfSpeech);
-            // A flat phrase falls on the mora before ん (イク'ンデス), an accented one keeps its fall.
-            if (isExplanatoryN(w))
-                rule = QStringLiteral("F2@0");
-            // でした, だった after a noun or a set phrase go as です does (ア'メデシタ, オツカレサマデ'シタ).
-            if (rule.isEmpty() && is(w.partOfSpeech, Text::PosAuxiliary) && tx(Text::AccentCopulaPast).split(u';').contains(w.kana))
-                rule = QStringLiteral("F2@1");
-            if (keepsNucleus(words[start], words[end - 1], w, rule, nucleus))
-                rule = QStringLiteral("F1");
             const AccentWord& prev = words[end - 1];
-            nucleus = isPast(w) ? pastNucleus(nucleus, morae, prev, morae - countMorae(prev.kana))
-                                : combine(nucleus, morae, w, rule, prev);
-            if (nucleus == morae && fallsEarlier(prev, w))
-                --nucleus;
+            // A て-form with its own fall keeps it through the verbs after it (カ'イテイマス,
+            // カ'イテクダサイ), and so does どう through する (ド'ーシマスカ).
+            if (nucleus != 0 && ((isDependentVerb(w) && isTe(prev)) || isJoiningAdverb(words[start])))
+                kept = true;
+            if (!kept)
+                nucleus = joinNucleus(nucleus, morae, words[start], prev, w);
             morae += countMorae(w.kana);
         }
         nucleus = std::clamp(nucleus, 0, morae);
