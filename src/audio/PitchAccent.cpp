@@ -51,21 +51,6 @@ bool fallsEarlier(const AccentWord& verb, const AccentWord& w)
     return isIchidan(verb) && countMorae(verb.kana) >= 2 && (isPast(w) || isNegative(w) || isTe(w) || isContractedProgressive(w));
 }
 
-// The nucleus after た joins a phrase of `before` morae whose last word is `prev`, which starts
-// `prevStart` morae into the phrase. After an adjective (or ない, たい) a flat phrase falls two
-// morae before た (アカ'カッタ, シラナ'カッタ) and an adjective's own fall comes a mora earlier
-// (タ'カカッタ, サ'ムカッタ); anything else keeps its accent, flat or not (イッタ, タ'ベタ).
-int pastNucleus(int nucleus, int before, const AccentWord& prev, int prevStart)
-{
-    const bool adjective = is(prev.partOfSpeech, Text::PosAdjective);
-    const bool adjectiveLike = adjective
-        || (is(prev.partOfSpeech, Text::PosAuxiliary) && tx(Text::AccentAdjectiveLikeConjugations).split(u';').contains(prev.conjugation));
-    if (!adjectiveLike)
-        return nucleus;
-    if (nucleus == 0)
-        return before - 2;
-    return adjective && nucleus > prevStart + 1 ? nucleus - 1 : nucleus;
-}
 
 // Whether `w` belongs to the accent phrase of `prev` (both spoken).
 bool joins(const AccentWord& prev, const AccentWord& w)
@@ -162,6 +147,23 @@ int combine(int nucleus, int before, const AccentWord& w, const QString& rule, c
     return nucleus;
 }
 
+// The nucleus after た or ば joins a phrase of `before` morae whose last word is `prev`, which
+// starts `prevStart` morae into the phrase. After an adjective (or ない, たい) a flat phrase
+// falls two morae before it (アカ'カッタ, シラナ'カッタ, イカナ'ケレバ) and an adjective's own
+// fall comes a mora earlier (タ'カカッタ, タ'カケレバ); after anything else た keeps the accent,
+// flat or not (イッタ, タ'ベタ), and ば goes by the dictionary's rule (イケ'バ).
+int pastNucleus(int nucleus, int before, const AccentWord& prev, int prevStart, const AccentWord& w, const QString& rule)
+{
+    const bool adjective = is(prev.partOfSpeech, Text::PosAdjective);
+    const bool adjectiveLike = adjective
+        || (is(prev.partOfSpeech, Text::PosAuxiliary) && tx(Text::AccentAdjectiveLikeConjugations).split(u';').contains(prev.conjugation));
+    if (!adjectiveLike)
+        return isPast(w) ? nucleus : combine(nucleus, before, w, rule, prev);
+    if (nucleus == 0)
+        return before - 2;
+    return adjective && nucleus > prevStart + 1 ? nucleus - 1 : nucleus;
+}
+
 // Whether `w` leaves the phrase's nucleus as it is where the dictionary's rule would move or
 // remove it. Adverbial particles after a noun keep the noun's accent (イ'クラグライ,
 // イ'ッポンダケ, イチジ'カンホド; only a flat noun takes ぐ'らい), and so does a suffix that
@@ -185,10 +187,14 @@ bool keepsNucleus(const AccentWord& head, const AccentWord& prev, const AccentWo
 // before it and `head` the phrase's first word.
 int joinNucleus(int nucleus, int before, const AccentWord& head, const AccentWord& prev, const AccentWord& w)
 {
-    // After a flat て-form a verb such as いる, くる, みる, ください brings its own accent, as a
-    // verb of its own would (イッテイル, イッテク'ル, キイテクダサ'イ).
-    if (isDependentVerb(w) && isTe(prev))
+    // After a flat て-form or noun a verb such as いる, くる, みる, ください brings its own
+    // accent, as a verb of its own would (イッテイル, イッテク'ル, キイテクダサ'イ, オマチクダサ'イ).
+    if (isDependentVerb(w) && (isTe(prev) || (nucleus == 0 && is(prev.partOfSpeech, Text::PosNoun))))
         return w.accent > 0 ? before + w.accent : 0;
+    // ない leaves a fall that comes before する where it is (ヒ'ナンシナイ).
+    if (isNegative(w) && prev.conjugation == tx(Text::AccentSuruConjugation) && nucleus != 0
+        && nucleus <= before - countMorae(prev.kana))
+        return nucleus;
     // The volitional う falls on the mora before it after a verb (ノモ'ー, イコ'ー), after でしょ
     // or だろ only in a flat phrase (タイヘンダッタデショ'ー).
     if (is(w.partOfSpeech, Text::PosAuxiliary) && w.kana == u"ー")
@@ -202,7 +208,8 @@ int joinNucleus(int nucleus, int before, const AccentWord& head, const AccentWor
         rule = QStringLiteral("F2@1");
     if (keepsNucleus(head, prev, w, rule, nucleus))
         rule = QStringLiteral("F1");
-    nucleus = isPast(w) ? pastNucleus(nucleus, before, prev, before - countMorae(prev.kana)) : combine(nucleus, before, w, rule, prev);
+    nucleus = isPast(w) || isConditional(w) ? pastNucleus(nucleus, before, prev, before - countMorae(prev.kana), w, rule)
+                                            : combine(nucleus, before, w, rule, prev);
     if (nucleus == before && fallsEarlier(prev, w))
         return before - 1;
     // Before ば, an accented ichidan verb falls a mora earlier than its conditional form alone
