@@ -26,13 +26,13 @@ bool isPast(const AccentWord& w) { return is(w.partOfSpeech, Text::PosAuxiliary)
 bool isNegative(const AccentWord& w) { return is(w.partOfSpeech, Text::PosAuxiliary) && is(w.conjugation, Text::AccentNegativeConjugation); }
 bool isDependentVerb(const AccentWord& w) { return is(w.partOfSpeech, Text::PosVerb) && is(w.subclass, Text::PosDependent); }
 
-// てる, でる after the verb (食べてる, 読んでる), and their forms.
-bool isContractedProgressive(const AccentWord& w) { return isDependentVerb(w) && startsWithAny(w.kana, Text::AccentProgressiveContracted); }
+// てる, でる, ちゃう, じゃう after the verb (食べてる, 読んでる, 食べちゃう), and their forms.
+bool isContractedTe(const AccentWord& w) { return isDependentVerb(w) && startsWithAny(w.kana, Text::AccentTeForms); }
 
-// The て of the て-form (食べて, 読んで).
+// The て of the て-form (食べて, 読んで, 食べちゃ).
 bool isTe(const AccentWord& w)
 {
-    return is(w.partOfSpeech, Text::PosParticle) && is(w.subclass, Text::PosConjunctive) && startsWithAny(w.kana, Text::AccentProgressiveContracted);
+    return is(w.partOfSpeech, Text::PosParticle) && is(w.subclass, Text::PosConjunctive) && startsWithAny(w.kana, Text::AccentTeForms);
 }
 
 bool isConditional(const AccentWord& w)
@@ -48,7 +48,7 @@ bool isJoiningAdverb(const AccentWord& w) { return tx(Text::AccentJoiningAdverbs
 // (タベマ'ス, but タ'ベタ, タ'ベテ, タ'ベナイ, タ'ベテル); a verb of one mora cannot (ミ'タ).
 bool fallsEarlier(const AccentWord& verb, const AccentWord& w)
 {
-    return isIchidan(verb) && countMorae(verb.kana) >= 2 && (isPast(w) || isNegative(w) || isTe(w) || isContractedProgressive(w));
+    return isIchidan(verb) && countMorae(verb.kana) >= 2 && (isPast(w) || isNegative(w) || isTe(w) || isContractedTe(w));
 }
 
 
@@ -65,10 +65,9 @@ bool joins(const AccentWord& prev, const AccentWord& w)
     // どうする is one phrase (ド'ーシタノ).
     if (w.conjugation == tx(Text::AccentSuruConjugation) && isJoiningAdverb(prev))
         return true;
-    // A noun of time or quantity used as an adverb is a phrase of its own before another noun
-    // (キョ'ネン/リフォ'ーム, マイツキ/イ'クラ).
-    if (is(prev.partOfSpeech, Text::PosNoun) && is(prev.subclass, Text::PosAdverbial) && is(w.partOfSpeech, Text::PosNoun)
-        && !is(w.subclass, Text::PosSuffix))
+    // A noun of time or quantity used as an adverb is a phrase of its own before a noun of
+    // action (キョ'ネン/リフォ'ーム, ショ'ーショー/オマチクダサ'イ), not before others (オヒルゴ'ハン).
+    if (is(prev.partOfSpeech, Text::PosNoun) && is(prev.subclass, Text::PosAdverbial) && is(w.subclass, Text::PosSuruNoun))
         return false;
     // いい after て, ても, で is a phrase of its own (タ'ベテモ/イ'イ, コレデ/イ'イ).
     if (is(w.partOfSpeech, Text::PosAdjective) && (is(prev.partOfSpeech, Text::PosParticle) || is(prev.partOfSpeech, Text::PosAuxiliary))
@@ -170,9 +169,9 @@ int pastNucleus(int nucleus, int before, const AccentWord& prev, int prevStart, 
 // would flatten a counted number (ヒャク'エンゴトニ).
 bool keepsNucleus(const AccentWord& head, const AccentWord& prev, const AccentWord& w, const QString& rule, int nucleus)
 {
-    // てる after the verb leaves the verb's accent as it is (知ってる シッテル, flat), and so
-    // does ない after it (タ'ベテナイ).
-    if (isContractedProgressive(w) && is(prev.partOfSpeech, Text::PosVerb))
+    // てる, ちゃう after the verb leave the verb's accent as it is (知ってる シッテル, flat), and
+    // so does ない after them (タ'ベテナイ).
+    if (isContractedTe(w) && is(prev.partOfSpeech, Text::PosVerb))
         return true;
     if (isNegative(w) && isDependentVerb(prev))
         return true;
