@@ -51,7 +51,6 @@ bool fallsEarlier(const AccentWord& verb, const AccentWord& w)
     return isIchidan(verb) && countMorae(verb.kana) >= 2 && (isPast(w) || isNegative(w) || isTe(w) || isContractedTe(w));
 }
 
-
 // Whether `w` belongs to the accent phrase of `prev` (both spoken).
 bool joins(const AccentWord& prev, const AccentWord& w)
 {
