@@ -9,6 +9,19 @@
 #include "tools/grammar/GrammarWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -17,6 +30,47 @@
 using namespace talvora;
 
 namespace {
+
+// A dialog with the controls of the options dialog, which is open while a skin is previewed.
+std::unique_ptr<QDialog> optionsLikeDialog()
+{
+    auto dialog = std::make_unique<QDialog>();
+    auto* tabs = new QTabWidget(dialog.get());
+    (new QVBoxLayout(dialog.get()))->addWidget(tabs);
+    for (int page = 0; page < 4; ++page) {
+        auto* w = new QWidget;
+        auto* layout = new QVBoxLayout(w);
+        auto* group = new QGroupBox(QStringLiteral("朗读"), w);
+        auto* inner = new QVBoxLayout(group);
+        for (int i = 0; i < 4; ++i) {
+            inner->addWidget(new QCheckBox(QStringLiteral("选项 %1").arg(i)));
+            inner->addWidget(new QRadioButton(QStringLiteral("方式 %1").arg(i)));
+        }
+        layout->addWidget(group);
+        auto* combo = new QComboBox;
+        combo->addItems({QStringLiteral("缓慢"), QStringLiteral("正常速度"), QStringLiteral("快速")});
+        layout->addWidget(combo);
+        layout->addWidget(new QSpinBox);
+        layout->addWidget(new QSlider(Qt::Horizontal));
+        auto* list = new QListWidget;
+        for (int i = 0; i < 19; ++i)
+            list->addItem(QStringLiteral("方案 %1").arg(i + 1));
+        layout->addWidget(list);
+        auto* tree = new QTreeWidget;
+        for (int i = 0; i < 10; ++i)
+            new QTreeWidgetItem(tree, {QStringLiteral("场景 %1").arg(i)});
+        layout->addWidget(tree);
+        auto* progress = new QProgressBar;
+        progress->setValue(40);
+        layout->addWidget(progress);
+        auto* disabled = new QPushButton(QStringLiteral("应用"));
+        disabled->setEnabled(false);
+        layout->addWidget(disabled);
+        layout->addWidget(new QPushButton(QStringLiteral("确定(&O)")));
+        tabs->addTab(w, QStringLiteral("页 %1").arg(page + 1));
+    }
+    return dialog;
+}
 
 void SwitchSkinWithWindowsOpen(benchmark::State& state)
 {
@@ -36,6 +90,7 @@ void SwitchSkinWithWindowsOpen(benchmark::State& state)
     windows.push_back(std::make_unique<RankingWindow>(ranking));
     windows.push_back(std::make_unique<GrammarWindow>(content));
     windows.push_back(std::make_unique<AboutWindow>(QString()));
+    windows.push_back(optionsLikeDialog());
     for (auto& w : windows)
         w->show();
     QApplication::processEvents();
