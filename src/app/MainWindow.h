@@ -51,8 +51,9 @@ public:
     // Puts skin scheme `n` on every window (outside 1..19: scheme 4). The options dialog's
     // preview and its Cancel come here too.
     void LoadSkin(int n);
-    // The opacity that hints and message boxes get as they show.
-    const WindowAlpha& windowAlpha() const { return *m_windowAlpha; }
+    // The opacity that hints and message boxes get as they show (the options dialog's live
+    // previews set it too).
+    WindowAlpha& windowAlpha() { return *m_windowAlpha; }
     // Runs the exit steps: timers off, package closed, settings saved. Called once, after the
     // message loop.
     void FormDestroy();
