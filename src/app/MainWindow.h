@@ -91,6 +91,7 @@ private:
     void loadKnownReadings();
 
     QString m_programDir;
+    UserFiles m_files;
     bool m_windowEffects;
     Shell m_shell;
     SettingsStore m_store;

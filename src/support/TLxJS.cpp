@@ -2,7 +2,10 @@
 
 #include "support/TextCodec.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace talvora {
@@ -57,6 +60,18 @@ bool TLxJS::saveToFile(const QString& path) const
         return false;
     file.write(saveToBytes());
     return file.commit();
+}
+
+void TLxJS::removeUnfinishedSaves(const QString& path)
+{
+    // QSaveFile's temporary files are the file's name and six random letters or digits.
+    const QFileInfo info(path);
+    const QDir dir = info.dir();
+    const QRegularExpression temporary(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(info.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    for (const QString& name : dir.entryList({info.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
+        if (temporary.match(name).hasMatch())
+            QFile::remove(dir.filePath(name));
 }
 
 } // namespace talvora
