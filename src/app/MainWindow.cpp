@@ -606,7 +606,7 @@ void TForm1::FormDestroy()
     m_settings.IsCustomScene = m_catalogue->customMode;
     m_settings.CSSmallScene = m_catalogue->customIndex;
     m_settings.LoadCurIndex = m_engine->sentenceIndex();
-    const QString error = m_store.save(m_settings, m_musicList.Lines, m_musicPath.Lines, m_shell.open);
+    const QString error = m_store.save(m_settings, m_musicList.Lines, m_musicPath.Lines, m_shell.openAtExit);
     if (!error.isEmpty())
         m_shell.showError(error);
 }

@@ -13,12 +13,14 @@
 #include "support/Trace.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
 #include <QTranslator>
+#include <QUrl>
 
 #include <cstdio>
 #include <optional>
@@ -44,6 +46,7 @@ TForm1::Shell desktopShell()
             return QMessageBox::question(nullptr, tx(Text::MessageCaption), question) == QMessageBox::Yes;
         },
         [](const QString& message) { QMessageBox::information(nullptr, tx(Text::MessageCaption), message); },
+        [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); },
     };
 }
 

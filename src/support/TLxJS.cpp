@@ -58,7 +58,12 @@ bool TLxJS::saveToFile(const QString& path) const
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(saveToBytes());
+    // A full disk can fail the write while commit() still replaces the file: check first.
+    const QByteArray bytes = saveToBytes();
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
 }
 

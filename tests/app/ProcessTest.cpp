@@ -143,3 +143,72 @@ TEST(Process, OpenRequestReachesTheRunningCopyAndSigtermEndsItNormally)
     EXPECT_TRUE(traced(QStringLiteral("\twindow\tclose\tAboutBox")));
     EXPECT_TRUE(QFile::exists(settings));
 }
+
+TEST(Process, DamagedContentPackageShowsTheStartErrorBoxThenEndsWithTheFatalStatus)
+{
+    QTemporaryDir folder;
+    QTemporaryDir runtime;
+    ASSERT_TRUE(makeProgramFolder(folder.path()));
+    // Half a package: its directory lies beyond the end of the file.
+    const QString package = folder.filePath(tx(Text::ContentPackageFile));
+    QFile file(package);
+    ASSERT_TRUE(file.resize(file.size() / 2));
+    const QString trace = folder.filePath(QStringLiteral("trace.txt"));
+    QProcessEnvironment env = environmentWith(runtime.path());
+    env.insert(QStringLiteral("TALVORA_TRACE"), trace);
+
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(folder.filePath(QStringLiteral("talvora")), {});
+    ASSERT_TRUE(p.waitForStarted());
+    bool shown = false;
+    for (int i = 0; i < 500 && !shown && p.state() == QProcess::Running; ++i) {
+        QFile f(trace);
+        shown = f.open(QIODevice::ReadOnly) && f.readAll().contains("\twindow\topen\tStartErrorBox");
+        QThread::msleep(20);
+    }
+    ASSERT_TRUE(shown) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.state(), QProcess::Running); // the box waits for the user
+    // The user closes the box (here: a logout closes it).
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 3);
+    EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardError()).contains(package));
+}
+
+TEST(Process, SigtermDuringAHalfDoneDictationSavesTheSettingsAndLeavesNoTemporaryFile)
+{
+    QTemporaryDir folder;
+    QTemporaryDir runtime;
+    ASSERT_TRUE(makeProgramFolder(folder.path()));
+    const QString settings = folder.filePath(tx(Text::SettingsFileName));
+    QFile::remove(settings);
+    const QString trace = folder.filePath(QStringLiteral("trace.txt"));
+    QProcessEnvironment env = environmentWith(runtime.path());
+    env.insert(QStringLiteral("TALVORA_TRACE"), trace);
+    const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(folder.filePath(QStringLiteral("talvora")), {QStringLiteral("--open"), QStringLiteral("dictation")});
+    ASSERT_TRUE(p.waitForStarted());
+    bool asked = false;
+    for (int i = 0; i < 1000 && !asked && p.state() == QProcess::Running; ++i) {
+        QFile f(trace);
+        asked = f.open(QIODevice::ReadOnly) && f.readAll().contains("\tdictation\tquestion\t");
+        QThread::msleep(20);
+    }
+    ASSERT_TRUE(asked) << p.readAllStandardError().toStdString();
+
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(QFile::exists(settings));
+    QStringList after = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    // What the run may add: the settings, the playlists, the trace.
+    for (const QString& added : {tx(Text::SettingsFileName), QStringLiteral("playlist"), QStringLiteral("trace.txt")})
+        after.removeAll(added);
+    EXPECT_EQ(after, before);
+}
