@@ -8,6 +8,7 @@
 #include "app/MainWindow.h"
 #include "audio/AudioEngine.h"
 #include "audio/SpeechEngine.h"
+#include "support/BundledFonts.h"
 #include "support/Clock.h"
 #include "support/TextTable.h"
 
@@ -30,14 +31,16 @@ constexpr double kFlatLimitMb = 2.0;
 // Scene changes play the characters' greeting before the first sentence.
 constexpr qint64 kSceneChangeAllowanceMs = 10000;
 
-double residentMb()
+// A field of /proc/self/status in MB: VmRSS (all resident pages), RssAnon (the heap and the
+// other anonymous pages; file pages, mapped fonts and dictionaries, come and go with use).
+double statusMb(const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(QByteArray(field + ':')))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble() / 1024.0;
     return 0;
 }
 
@@ -104,6 +107,7 @@ int main(int argc, char** argv)
     }
     QFile::remove(folder.filePath(tx(Text::SettingsFileName)));
 
+    useBundledFonts(folder.path() + u'/');
     VirtualClock clock;
     Clock::setInstance(&clock);
     audio::AudioEngine::instance().setOutput(audio::AudioEngine::Output::Silent);
@@ -134,9 +138,10 @@ int main(int argc, char** argv)
                 QCoreApplication::processEvents();
                 watch.poll(clock.nowMs());
             }
-            const double mb = residentMb();
+            const double mb = statusMb("VmRSS");
             std::printf("hour %d: resident %.1f MB, speaks %lld, scenes %lld\n", hour, mb,
                         static_cast<long long>(watch.speaks), static_cast<long long>(watch.scenes.size()));
+            std::printf("        anonymous %.1f MB\n", statusMb("RssAnon"));
             std::fflush(stdout);
             if (hour == 1)
                 afterFirstHour = mb;
