@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 using namespace talvora;
 
@@ -75,6 +76,7 @@ bool wholeExport(const QString& folder, const QString& file)
 struct Kind {
     const char* name;
     Whole whole;
+    friend void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.name; }
 };
 
 } // namespace
