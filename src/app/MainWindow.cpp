@@ -46,9 +46,10 @@ QString requestKind(const agent::Request& r)
 TForm1::TForm1(QString programDir, bool windowEffects, Shell shell, audio::SpeechEngine& speech, QWidget* parent)
     : WordBarWindow(m_settings, parent)
     , m_programDir(std::move(programDir))
+    , m_files(m_programDir)
     , m_windowEffects(windowEffects)
     , m_shell(std::move(shell))
-    , m_store(m_programDir, m_windowEffects)
+    , m_store(m_files, m_windowEffects)
 {
     setObjectName(QStringLiteral("TForm1"));
     m_cast = std::make_unique<CharacterCast>(m_programDir, m_settings, speech);
@@ -68,6 +69,7 @@ void TForm1::FormCreate()
 {
     // The settings come first: they may hold the content package's password.
     m_settings = m_store.load([] { return QRandomGenerator::global()->bounded(1, 20); });
+    TLxJS::removeUnfinishedSaves(rankingFile());
     m_content = std::make_unique<PackageFile>(m_programDir + tx(Text::ContentPackageFile),
                                               package::effectiveContentPassword(m_settings.ContentPassword));
     m_windowAlpha = new WindowAlpha(this);
@@ -77,7 +79,7 @@ void TForm1::FormCreate()
     InitialWordBarLayout();
 
     m_menu = new MainMenu(this);
-    const QString libraryPath = m_programDir + tx(Text::CustomLibraryFile);
+    const QString libraryPath = m_files.dataFile(tx(Text::CustomLibraryFile));
     m_catalogue = std::make_unique<SceneCatalogue>(*m_content, [libraryPath](bool create) -> std::unique_ptr<PackageEntries> {
         if (QFileInfo(libraryPath).isFile())
             return std::make_unique<PackageFile>(libraryPath);
@@ -249,8 +251,8 @@ void TForm1::loadKnownReadings()
 
 void TForm1::loadPlaylist()
 {
-    const QString names = m_programDir + tx(Text::PlaylistNamesFile);
-    const QString paths = m_programDir + tx(Text::PlaylistPathsFile);
+    const QString names = m_files.dataFile(tx(Text::PlaylistNamesFile));
+    const QString paths = m_files.dataFile(tx(Text::PlaylistPathsFile));
     if (m_settings.FirstRun) {
         m_settings.FirstRun = false;
         LoadDefaultPlaylist();
@@ -512,7 +514,7 @@ void TForm1::requestExit()
 
 QString TForm1::rankingFile() const
 {
-    return m_programDir + tx(Text::RankingFile);
+    return m_files.dataFile(tx(Text::RankingFile));
 }
 
 void TForm1::showRankingCommand()
@@ -637,7 +639,7 @@ void TForm1::FormDestroy()
     m_settings.IsCustomScene = m_catalogue->customMode;
     m_settings.CSSmallScene = m_catalogue->customIndex;
     m_settings.LoadCurIndex = m_engine->sentenceIndex();
-    const QString error = m_store.save(m_settings, m_musicList.Lines, m_musicPath.Lines, m_shell.open);
+    const QString error = m_store.save(m_settings, m_musicList.Lines, m_musicPath.Lines, m_shell.openAtExit);
     if (!error.isEmpty())
         m_shell.showError(error);
 }

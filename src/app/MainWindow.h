@@ -27,6 +27,8 @@ public:
         std::function<void(const QString& message)> showError;
         std::function<bool(const QString& question)> ask;
         std::function<void(const QString& message)> inform;
+        // "open" at the exit (maybe a logout): no message when the desktop cannot; none in tests.
+        std::function<void(const QString& path)> openAtExit = [](const QString&) {};
     };
 
     TForm1(QString programDir, bool windowEffects, Shell shell, audio::SpeechEngine& speech, QWidget* parent = nullptr);
@@ -100,6 +102,7 @@ private:
     void loadKnownReadings();
 
     QString m_programDir;
+    UserFiles m_files;
     bool m_windowEffects;
     Shell m_shell;
     SettingsStore m_store;
