@@ -606,7 +606,7 @@ bool TForm1::openTool(Tool tool)
     }
     case Tool::Repeater:
         openRepeaterTool({*m_toolFrame, *m_catalogue, *m_cast, *m_engine, *englishWord(), *chineseWord(),
-                          m_programDir + tx(Text::RepeaterRecordingFile)});
+                          m_files.dataFile(tx(Text::RepeaterRecordingFile))});
         return true;
     case Tool::Grammar:
         m_toolFrame->open(GrammarWindow::style(), {[this] { return std::make_unique<GrammarWindow>(*m_content, this); }, {}, {}});
