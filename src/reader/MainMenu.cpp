@@ -101,7 +101,17 @@ MainMenu::MainMenu(QWidget* owner)
     add(top, "AutoShowEWordMenuItem", QStringLiteral("主窗口显示日文句子"), C::ShowJapanese)->setCheckable(true);
     separator(top, "N11");
     addSubmenu(top, "FaceMenu", QStringLiteral("界面方案"))->setEnabled(false);
-    addSubmenu(top, "BackMusicMenu", QStringLiteral("背景音乐"))->setEnabled(false);
+    QMenu* music = addSubmenu(top, "BackMusicMenu", QStringLiteral("背景音乐"));
+    add(music, "AutoPlayMusicMenu", QStringLiteral("自动播放"), C::MusicMode, 1)->setCheckable(true);
+    m_playlistMenu = addSubmenu(music, "MusicListMenu", QStringLiteral("播放列表"));
+    add(music, "RepeatPlayMenu", QStringLiteral("循环播放"), C::MusicMode, 2)->setCheckable(true);
+    add(music, "RandomPlayMenu", QStringLiteral("随机播放"), C::MusicMode, 3)->setCheckable(true);
+    add(music, "SinglePlayMenu", QStringLiteral("单曲重复播放"), C::MusicMode, 4)->setCheckable(true);
+    add(music, "BackPlayMenu", QStringLiteral("上一首"), C::MusicPlay, 1);
+    add(music, "N4", QStringLiteral("播放"), C::MusicPlay, 2);
+    add(music, "N39", QStringLiteral("暂停"), C::MusicPlay, 3);
+    add(music, "N38", QStringLiteral("下一首"), C::MusicPlay, 4);
+    add(music, "N37", QStringLiteral("选项设置"), C::SystemSetting, 3);
     separator(top, "N19");
     add(top, "N13", QStringLiteral("听写句子"), C::Dictation);
     add(top, "PaiHangMenu", QStringLiteral("听写分数排行榜"), C::Ranking)->setVisible(false);
@@ -245,6 +255,37 @@ void MainMenu::updateSceneSteps(const SceneCatalogue& catalogue, bool autoSelect
     item(QStringLiteral("NextScene"))->setEnabled(autoSelectScene || catalogue.smallScene != last);
 }
 
+void MainMenu::buildPlaylistMenu(const QStringList& names)
+{
+    m_playlistMenu->clear();
+    auto* group = new QActionGroup(m_playlistMenu);
+    for (int i = 0; i < names.size(); ++i) {
+        QAction* a = m_playlistMenu->addAction(names.at(i));
+        a->setCheckable(true);
+        a->setData(i);
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, [this, i] {
+            emit commandStarting();
+            emit playlistItemChosen(i);
+        });
+    }
+}
+
+void MainMenu::markPlaylistItem(int position)
+{
+    const QList<QAction*> items = m_playlistMenu->actions();
+    if (position >= 0 && position < items.size())
+        items.at(position)->setChecked(true);
+}
+
+void MainMenu::markMusicModes(const Settings& s)
+{
+    check("AutoPlayMusicMenu", s.AutoPlayMusic);
+    check("RepeatPlayMenu", s.RepeatPlay);
+    check("RandomPlayMenu", s.RandomPlay);
+    check("SinglePlayMenu", s.SinglePlay);
+}
+
 void MainMenu::check(const char* name, bool on)
 {
     if (QAction* a = item(QString::fromLatin1(name)))
@@ -288,6 +329,7 @@ void MainMenu::applySettings(const Settings& s)
     check("AutoCenterMenuItem", s.AutoCenter);
     check("AutoShowCWordMenuItem", s.AutoShowCWord);
     check("AutoShowEWordMenuItem", s.AutoShowEWord);
+    markMusicModes(s);
 }
 
 void MainMenu::setPlayStopTag(int tag)
