@@ -141,6 +141,7 @@ void TForm1::createMusicAndTip()
     hooks.draw = draw;
     m_music = std::make_unique<BackgroundMusic>(m_settings, std::move(hooks));
     connect(m_music.get(), &BackgroundMusic::playlistChanged, m_menu, [this] { m_menu->buildPlaylistMenu(m_music->names()); });
+    connect(m_music.get(), &BackgroundMusic::started, m_menu, &MainMenu::markPlaylistItem);
     connect(m_music.get(), &BackgroundMusic::marked, m_menu, &MainMenu::markPlaylistItem);
     connect(m_menu, &MainMenu::playlistItemChosen, m_music.get(), &BackgroundMusic::PlayListItemClick);
 

@@ -83,7 +83,7 @@ void BackgroundMusic::PlayCurrent()
     m_player.play();
     m_playing = true;
     trace::write(QStringLiteral("music"), QStringLiteral("play"), QFileInfo(path).fileName());
-    emit marked(index);
+    emit started(index);
     m_timer->start();
 }
 

@@ -79,7 +79,9 @@ public:
 signals:
     // The playlist's entries changed: the submenu is built again from names().
     void playlistChanged();
-    // Entry `position` started playing: its submenu item is marked.
+    // Entry `position` started playing.
+    void started(int position);
+    // The submenu, built again after the options dialog, marks entry `position`.
     void marked(int position);
 
 private:

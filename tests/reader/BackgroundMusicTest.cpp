@@ -20,7 +20,7 @@ constexpr qint64 kTrackMs = 500;
 
 // The music over real MP3 files in a temporary folder, on the virtual clock.
 class BackgroundMusicTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -31,7 +31,7 @@ protected:
         settings = Settings::defaults();
         settings.FirstRun = false;
         music = std::make_unique<BackgroundMusic>(settings, hooks());
-        QObject::connect(music.get(), &BackgroundMusic::marked, [this](int i) { played.append(music->names().at(i)); });
+        QObject::connect(music.get(), &BackgroundMusic::started, [this](int i) { played.append(music->names().at(i)); });
         music->setPlaylist(defaultNames, pathsOf(defaultNames));
     }
     void TearDown() override
@@ -54,10 +54,10 @@ protected:
         return {[this] { return defaultNames; }, folder(), [this](const QString& m) { errors.append(m); },
                 [this](int bound) { return static_cast<int>(random.bounded(bound)); }};
     }
-    // Plays on until `count` tracks have started, or 20 tracks' time has passed.
+    // Plays on until `count` tracks have started, or twice their time has passed.
     void playUntil(int count)
     {
-        clock.advanceUntil([&] { return played.size() >= count; }, 20 * kTrackMs);
+        clock.advanceUntil([&] { return played.size() >= count; }, 2 * (count + 1) * kTrackMs);
     }
 
     VirtualClock clock;
@@ -246,7 +246,7 @@ TEST_F(BackgroundMusicTest, StartUpTakesThePlaylistFilesOrTheDefault)
     const StartCase cases[] = {
         {"first run", true, true, 1, defaultNames, 1},
         {"saved files", false, true, 1, saved, 1},
-        {"no files", false, false, 2, defaultNames, 2},
+        {"no files", false, false, 2, defaultNames, 0},
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,7 +265,7 @@ TEST_F(BackgroundMusicTest, StartUpTakesThePlaylistFilesOrTheDefault)
         BackgroundMusic fresh(settings, hooks());
         QStringList built;
         QObject::connect(&fresh, &BackgroundMusic::playlistChanged, [&] { built = fresh.names(); });
-        QObject::connect(&fresh, &BackgroundMusic::marked, [&](int i) { played.append(fresh.names().at(i)); });
+        QObject::connect(&fresh, &BackgroundMusic::started, [&](int i) { played.append(fresh.names().at(i)); });
         fresh.startUp(namesFile, pathsFile);
         EXPECT_EQ(fresh.names(), c.names);
         EXPECT_EQ(fresh.paths(), pathsOf(c.names));
@@ -296,8 +296,11 @@ TEST_F(BackgroundMusicTest, AfterTheOptionsDialog)
         {"playing track removed", {t0, t2}, {t0}, 0},
         {"emptied", {}, {t0}, 0},
     };
+    int markedAt = -1;
+    QObject::connect(music.get(), &BackgroundMusic::marked, [&](int i) { markedAt = i; });
     for (const OptionsCase& c : cases) {
         SCOPED_TRACE(c.name);
+        markedAt = -1;
         music->setPlaylist(defaultNames, pathsOf(defaultNames));
         settings.MusicIndex = 1;
         music->PlayCurrent();
@@ -313,6 +316,7 @@ TEST_F(BackgroundMusicTest, AfterTheOptionsDialog)
         EXPECT_EQ(played, c.playedAfter);
         EXPECT_EQ(settings.MusicIndex, c.indexAfter);
         EXPECT_EQ(rebuilt, changed ? music->names() : QStringList());
+        EXPECT_EQ(markedAt, changed ? c.indexAfter : -1);
     }
 }
 
