@@ -228,8 +228,9 @@ TEST_F(MainWindowFixture, DailyTipAtStartUpMusicAndMixer)
         TForm1 form(programDir, false, shell(), audio::speechEngine());
         form.show();
         EXPECT_EQ(form.tipWindow().isVisible(), c.tipShown);
-        if (c.firstTip)
+        if (c.firstTip) {
             EXPECT_EQ(form.tipWindow().tip().index(), 0);
+        }
         // The default playlist; the music plays only when asked to.
         const QList<QAction*> tunes = form.menu().submenu(QStringLiteral("MusicListMenu"))->actions();
         EXPECT_EQ(tunes.size(), form.music().names().size());
