@@ -14,8 +14,8 @@ namespace talvora {
 
 namespace {
 
-constexpr int kTipWidth = 340;
-constexpr int kTipHeight = 150;
+constexpr int kTipWidth = 360;
+constexpr int kTipHeight = 96;
 constexpr int kPictureSize = 48;
 
 // A light bulb: the panel's picture.
