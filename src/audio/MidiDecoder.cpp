@@ -15,8 +15,10 @@ namespace talvora::audio {
 
 namespace {
 
-// FluidSynth's default gain (0.2) is far quieter than other music files.
-constexpr double kSynthGain = 0.6;
+// FluidSynth's default gain (0.2) is far quieter than other music files. At 3.0 the default
+// playlist's tunes measure -17 to -20 dB RMS with peaks below -2 dB: about as loud as ordinary
+// music files, so one music volume suits both.
+constexpr double kSynthGain = 3.0;
 constexpr quint32 kHeaderChunk = 0x4D546864; // "MThd"
 constexpr quint32 kTrackChunk = 0x4D54726B;  // "MTrk"
 constexpr int kDefaultTempo = 500000;        // microseconds per quarter note
