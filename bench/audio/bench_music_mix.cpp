@@ -1,4 +1,4 @@
-// bench_music_mix: how loud the background music stands under the characters' speech in the
+// In bench_speech: how loud the background music stands under the characters' speech in the
 // output mix. A voice track (eight seconds of silence, then three sentences a second apart)
 // plays on the wave line, once alone and once with the first default tune at a music volume
 // (the argument, 0..100). As both runs play the same voice samples, the music's part of the
@@ -16,7 +16,6 @@
 #include "audio/WavePlayer.h"
 #include "support/Clock.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -153,12 +152,3 @@ void BM_MusicUnderSpeech(benchmark::State& state)
 BENCHMARK(BM_MusicUnderSpeech)->Arg(35)->Arg(50)->Arg(100)->ArgName("volume")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -202,15 +202,19 @@ void MainMenu::buildSceneMenu(const SceneCatalogue& catalogue)
         big->menuAction()->setCheckable(true);
         big->menuAction()->setData(b);
         m_bigSceneGroup->addAction(big->menuAction());
-        auto* smallGroup = new QActionGroup(big);
-        const QStringList& titles = catalogue.smallSceneTitles(b);
-        for (int s = 0; s < titles.size(); ++s) {
-            QAction* a = big->addAction(titles.at(s));
-            a->setCheckable(true);
-            a->setData(s);
-            smallGroup->addAction(a);
-            connect(a, &QAction::triggered, this, [this, b, s] { emit smallSceneChosen(b, s); });
-        }
+        addRadioItems(big, catalogue.smallSceneTitles(b), [this, b](int s) { emit smallSceneChosen(b, s); });
+    }
+}
+
+void MainMenu::addRadioItems(QMenu* menu, const QStringList& titles, const std::function<void(int)>& chosen)
+{
+    auto* group = new QActionGroup(menu);
+    for (int i = 0; i < titles.size(); ++i) {
+        QAction* a = menu->addAction(titles.at(i));
+        a->setCheckable(true);
+        a->setData(i);
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, [chosen, i] { chosen(i); });
     }
 }
 
@@ -218,14 +222,7 @@ void MainMenu::buildCustomSceneMenu(const QStringList& titles)
 {
     m_customMenu->clear();
     add(m_customMenu, "CustomSceneManager", tx(Text::CustomSceneManagerCommand), MenuCommand::CustomSceneManager);
-    auto* group = new QActionGroup(m_customMenu);
-    for (int i = 0; i < titles.size(); ++i) {
-        QAction* a = m_customMenu->addAction(titles.at(i));
-        a->setCheckable(true);
-        a->setData(i);
-        group->addAction(a);
-        connect(a, &QAction::triggered, this, [this, i] { emit customSceneChosen(i); });
-    }
+    addRadioItems(m_customMenu, titles, [this](int i) { emit customSceneChosen(i); });
 }
 
 void MainMenu::markScene(const SceneCatalogue& catalogue)
@@ -258,17 +255,10 @@ void MainMenu::updateSceneSteps(const SceneCatalogue& catalogue, bool autoSelect
 void MainMenu::buildPlaylistMenu(const QStringList& names)
 {
     m_playlistMenu->clear();
-    auto* group = new QActionGroup(m_playlistMenu);
-    for (int i = 0; i < names.size(); ++i) {
-        QAction* a = m_playlistMenu->addAction(names.at(i));
-        a->setCheckable(true);
-        a->setData(i);
-        group->addAction(a);
-        connect(a, &QAction::triggered, this, [this, i] {
-            emit commandStarting();
-            emit playlistItemChosen(i);
-        });
-    }
+    addRadioItems(m_playlistMenu, names, [this](int i) {
+        emit commandStarting();
+        emit playlistItemChosen(i);
+    });
 }
 
 void MainMenu::markPlaylistItem(int position)

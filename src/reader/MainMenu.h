@@ -105,6 +105,9 @@ private:
                  QActionGroup* group = nullptr);
     void run(MenuCommand command, QAction* item);
     QMenu* addSubmenu(QMenu* parent, const char* name, const QString& caption);
+    // One checkable item per title, a radio group of their own, the tag the position; choosing
+    // one runs `chosen` with its position.
+    void addRadioItems(QMenu* menu, const QStringList& titles, const std::function<void(int)>& chosen);
     void separator(QMenu* parent, const char* name);
     void check(const char* name, bool on);
     void checkTag(const char* submenu, int tag);

@@ -23,13 +23,6 @@ for _ in $(seq 300); do
 done
 [ "$(grep -m1 -P '^\d+\tmusic\tplay\t' "$trace" | cut -f4)" = "$first_tune" ] || fail "the first tune $first_tune did not play"
 grep -q -P '^\d+\twindow\topen\tTEveryDayTip$' "$trace" || fail "the tip window did not open"
-tip=""
-for _ in $(seq 50); do
-  for candidate in $(xdotool search --onlyvisible --name '.' 2>/dev/null || true); do
-    LC_ALL=C.UTF-8 xprop -id "$candidate" _NET_WM_NAME | grep -q '"每日一帖"' && tip=$candidate
-  done
-  [ -n "$tip" ] && break
-  sleep 0.1
-done
+tip=$(find_window '"每日一帖"')
 [ -n "$tip" ] || fail "no tip window on the screen"
 echo "1 passed, 0 failed"
