@@ -182,7 +182,26 @@ TEST_F(MainWindowFixture, EveryEnabledMenuItemRunsAHandlerAndAboutOpensThroughTh
     });
     form.menu().item(QStringLiteral("AboutMenu"))->trigger();
     EXPECT_FALSE(form.toolFrame().isOpen());
-    EXPECT_FALSE(form.openTool(Tool::Repeater)); // no window yet: refused, not crashed
+}
+
+TEST_F(MainWindowFixture, RepeaterOpensThroughTheFrameAndDeletesItsRecordingFile)
+{
+    TForm1 form(programDir, false, shell(), audio::speechEngine());
+    form.show();
+    QTimer::singleShot(0, &form, [&form] {
+        auto* window = QApplication::activeModalWidget();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->objectName(), QStringLiteral("TForm12"));
+        EXPECT_TRUE(form.engine().marks().repeater);
+        EXPECT_FALSE(form.engine().isReading());
+        window->close();
+    });
+    form.menu().item(QStringLiteral("N8"))->trigger();
+    EXPECT_FALSE(form.toolFrame().isOpen());
+    EXPECT_FALSE(form.engine().marks().repeater);
+    EXPECT_TRUE(form.engine().isReading());
+    EXPECT_FALSE(QFile::exists(programDir + tx(Text::RepeaterRecordingFile)));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 TEST_F(MainWindowFixture, Mp3ExportOpensThroughTheFramePausingTheReading)
