@@ -1,6 +1,8 @@
 #include "app/MainWindow.h"
 
 #include "audio/KanaReader.h"
+#include "audio/Mixer.h"
+#include "export/ExportMixer.h"
 #include "export/window/ExportTool.h"
 #include "package/ContentPassword.h"
 #include "support/AboutWindow.h"
@@ -125,9 +127,34 @@ void TForm1::FormCreate()
     connect(m_menu->submenu(QStringLiteral("ChangeSSMenu")), &QMenu::aboutToShow, this,
             [this] { m_menu->updateSceneSteps(*m_catalogue, m_settings.AutoSelectScene); });
     connectCharacterEvents();
+    createMusicAndTip();
 
     ApplySettings();
     m_catalogue->restoreAtStartUp();
+}
+
+void TForm1::createMusicAndTip()
+{
+    const auto draw = [](int bound) { return static_cast<int>(QRandomGenerator::global()->bounded(bound)); };
+    BackgroundMusic::Hooks hooks;
+    hooks.defaultNames = [this] {
+        TLxJS names;
+        m_catalogue->LoadPackageList(names, tx(Text::DefaultPlaylistEntry));
+        return names.Lines;
+    };
+    hooks.defaultFolder = m_programDir + tx(Text::MusicFolder);
+    hooks.showError = m_shell.showError;
+    hooks.draw = draw;
+    m_music = std::make_unique<BackgroundMusic>(m_settings, std::move(hooks));
+    connect(m_music.get(), &BackgroundMusic::playlistChanged, m_menu, [this] { m_menu->buildPlaylistMenu(m_music->names()); });
+    connect(m_music.get(), &BackgroundMusic::started, m_menu, &MainMenu::markPlaylistItem);
+    connect(m_music.get(), &BackgroundMusic::marked, m_menu, &MainMenu::markPlaylistItem);
+    connect(m_menu, &MainMenu::playlistItemChosen, m_music.get(), &BackgroundMusic::PlayListItemClick);
+
+    TLxJS tips;
+    if (m_content->hasEntry(tx(Text::TipListEntry)))
+        m_catalogue->LoadPackageList(tips, tx(Text::TipListEntry));
+    m_tip = std::make_unique<TipWindow>(tips.Lines, m_settings, draw);
 }
 
 void TForm1::connectCharacterEvents()
@@ -167,6 +194,7 @@ void TForm1::ApplySettings()
     }
     m_cast->MarkCharacterMenus();
     m_menu->applySettings(s);
+    m_music->applyVolume();
     showRankingCommand();
     applyLabelSettings();
     m_cast->MakeSpeedTag();
@@ -230,7 +258,13 @@ void TForm1::StartUp()
     m_engine->startAt(m_settings.AutoSave ? m_settings.LoadCurIndex : 0);
     raise();
     m_cast->ShowCharacters();
-    loadPlaylist();
+    m_music->startUp(m_files.dataFile(tx(Text::PlaylistNamesFile)), m_files.dataFile(tx(Text::PlaylistPathsFile)));
+    // Until the program has been closed once, the tip shows whatever StartTip says.
+    if (m_settings.StartTip || !m_settings.FirstExitDone) {
+        m_tip->tip().shownBefore = m_settings.FirstExitDone;
+        T1Click();
+    }
+    PrepareMixer();
     if (m_settings.ShowQMRMBTip) {
         ShowTipBalloon();
         raise();
@@ -249,32 +283,16 @@ void TForm1::loadKnownReadings()
     audio::KanaReader::addKnownReadings(readings.Lines);
 }
 
-void TForm1::loadPlaylist()
+void TForm1::T1Click()
 {
-    const QString names = m_files.dataFile(tx(Text::PlaylistNamesFile));
-    const QString paths = m_files.dataFile(tx(Text::PlaylistPathsFile));
-    if (m_settings.FirstRun) {
-        m_settings.FirstRun = false;
-        LoadDefaultPlaylist();
-    } else if (QFileInfo(names).isFile() && QFileInfo(paths).isFile()) {
-        (void)m_musicList.loadFromFile(names);
-        (void)m_musicPath.loadFromFile(paths);
-        if (m_musicList.Lines.size() != m_musicPath.Lines.size())
-            qCWarning(lcApp).noquote() << "the playlist files disagree:" << m_musicList.Lines.size() << "names,"
-                                       << m_musicPath.Lines.size() << "paths";
-    }
-    if (m_musicList.Lines.isEmpty()) {
-        LoadDefaultPlaylist();
-        m_settings.MusicIndex = 0;
-    }
+    m_toolFrame->showModeless(*m_tip);
 }
 
-void TForm1::LoadDefaultPlaylist()
+void TForm1::PrepareMixer()
 {
-    m_catalogue->LoadPackageList(m_musicList, tx(Text::DefaultPlaylistEntry));
-    m_musicPath.Lines.clear();
-    for (const QString& name : std::as_const(m_musicList.Lines))
-        m_musicPath.Lines.append(m_programDir + tx(Text::MusicFolder) + name);
+    // Speech and music audible, the microphone quiet: the same set-up the recording export
+    // makes, on the program's own mixer.
+    mp3::PrepareMixLevels(audio::mixer());
 }
 
 // ---- The characters and the word bar for the reading engine. ----
@@ -388,6 +406,12 @@ void TForm1::bindCommands()
     m.setHandler(C::Repeater, [this](int, bool) { openTool(Tool::Repeater); });
     m.setHandler(C::Ranking, [this](int, bool) { openTool(Tool::Ranking); });
     m.setHandler(C::Mp3Export, [this](int, bool) { openTool(Tool::Export); });
+    m.setHandler(C::DailyTip, [this](int, bool) { T1Click(); });
+    m.setHandler(C::MusicMode, [this](int tag, bool on) {
+        m_music->SinglePlayMenuClick(tag, on);
+        m_menu->markMusicModes(m_settings);
+    });
+    m.setHandler(C::MusicPlay, [this](int tag, bool) { m_music->BackPlayMenuClick(tag); });
     m.setHandler(C::RestoreDefaults, [this](int, bool) { RestoreDefaults(); });
     m.setHandler(C::Exit, [this](int, bool) { ExitMenuClick(); });
     m.setHandler(C::HideMenu, [](int, bool) {});
@@ -614,6 +638,7 @@ bool TForm1::openTool(Tool tool)
     case Tool::Export:
         openExportTool(*m_toolFrame, *m_catalogue, *m_cast, *m_engine, m_settings);
         return true;
+    case Tool::Tip: T1Click(); return true;
     default:
         qCWarning(lcApp).noquote() << "the tool" << toolName(tool) << "is not available yet";
         return false;
@@ -627,6 +652,7 @@ void TForm1::FormDestroy()
     m_destroyed = true;
     CloseTipBalloon();
     m_engine->readTimer()->stop();
+    m_music->shutDown();
     m_content.reset();
     for (Speaker which : {Speaker::A, Speaker::B}) {
         if (agent::AgentCharacter* c = m_cast->character(which)) {
@@ -639,7 +665,7 @@ void TForm1::FormDestroy()
     m_settings.IsCustomScene = m_catalogue->customMode;
     m_settings.CSSmallScene = m_catalogue->customIndex;
     m_settings.LoadCurIndex = m_engine->sentenceIndex();
-    const QString error = m_store.save(m_settings, m_musicList.Lines, m_musicPath.Lines, m_shell.openAtExit);
+    const QString error = m_store.save(m_settings, m_music->names(), m_music->paths(), m_shell.openAtExit);
     if (!error.isEmpty())
         m_shell.showError(error);
 }

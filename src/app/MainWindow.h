@@ -7,12 +7,14 @@
 #include "app/Tools.h"
 #include "library/PackageFile.h"
 #include "library/SceneCatalogue.h"
+#include "reader/BackgroundMusic.h"
 #include "reader/MainMenu.h"
 #include "reader/ReadingEngine.h"
 #include "reader/Skins.h"
 #include "reader/ToolFrame.h"
 #include "reader/WordBarWindow.h"
 #include "reader/cast/CharacterCast.h"
+#include "tools/tip/TipWindow.h"
 
 #include <memory>
 
@@ -40,6 +42,8 @@ public:
     ReadingEngine& engine() { return *m_engine; }
     CharacterCast& cast() { return *m_cast; }
     ToolFrame& toolFrame() { return *m_toolFrame; }
+    BackgroundMusic& music() { return *m_music; }
+    TipWindow& tipWindow() { return *m_tip; }
 
     // Opens a tool window through the tool frame. False (with one line in the log) when that
     // tool has no window yet or another tool window is open.
@@ -97,8 +101,9 @@ private:
     void N24Click(int scheme);
     void reloadVoice(Speaker which, int voice);
     void ExitMenuClick();
-    void loadPlaylist();
-    void LoadDefaultPlaylist();
+    void createMusicAndTip();
+    void T1Click();
+    void PrepareMixer();
     void loadKnownReadings();
 
     QString m_programDir;
@@ -112,9 +117,9 @@ private:
     std::unique_ptr<CharacterCast> m_cast;
     std::unique_ptr<ReadingEngine> m_engine;
     std::unique_ptr<ToolFrame> m_toolFrame;
-    // The playlist (display names and full paths), kept for the music player.
-    TLxJS m_musicList;
-    TLxJS m_musicPath;
+    std::unique_ptr<BackgroundMusic> m_music;
+    // The daily tip window TEveryDayTip, created with the main window and hidden when closed.
+    std::unique_ptr<TipWindow> m_tip;
     MainMenu* m_menu = nullptr;
     WindowAlpha* m_windowAlpha = nullptr;
     agent::Request m_lastSpeech;

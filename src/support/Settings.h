@@ -68,6 +68,9 @@ struct Settings {
     bool MessageWindowTM = false;
     int MessageWindowTMV = 166;
 
+    // The background music's level under the speech, 0..100.
+    int MusicVolume = 35;
+
     // Section Kelmora.
     bool AGZFace = false;
 
