@@ -1,0 +1,59 @@
+// Fuzzes the start-up import of a loose dialogue file: every input becomes a *.dialog.txt file
+// in a scratch folder, which is imported into a scratch library. The file is imported (and
+// renamed) exactly when it holds a sentence pair, and the import never crashes or ends the
+// process.
+#include "library/CustomSceneLibrary.h"
+#include "package/FatalEnd.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+using namespace talvora;
+
+namespace {
+
+QString& scratch()
+{
+    static QString dir;
+    return dir;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    scratch() = QStringLiteral("%1/talvora-fuzz-dialogue-%2").arg(base).arg(::getpid());
+    QDir().mkpath(scratch());
+    package::setFatalHandler([](const QString& file, const QString& check) {
+        std::fprintf(stderr, "the process would end: %s: %s\n", qPrintable(file), qPrintable(check));
+        std::abort();
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    QDir dir(scratch());
+    dir.removeRecursively();
+    QDir().mkpath(scratch());
+    {
+        QFile f(dir.filePath(QStringLiteral("fuzz.dialog.txt")));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::abort();
+        f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+    }
+    CustomSceneLibrary lib(dir.filePath(QStringLiteral("custom.lxp")));
+    const QStringList imported = lib.importDialogueFiles(scratch());
+    const bool left = QFile::exists(dir.filePath(QStringLiteral("fuzz.dialog.txt")));
+    if (imported.isEmpty() != left)
+        std::abort();
+    if (!imported.isEmpty() && (lib.count() != 1 || !lib.sentenceLines(0)))
+        std::abort();
+    return 0;
+}
