@@ -345,9 +345,16 @@ QByteArray CustomSceneLibrary::toLocalText(const QByteArray& bytes)
     const QByteArray body = bom ? bytes.mid(3) : bytes;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(body);
-    // Short GBK text can happen to be valid UTF-8 too; as UTF-8 it then reads as Greek or
-    // Hebrew letters, never as Japanese or Chinese.
-    if (utf8.hasError() || !(bom || holdsJapaneseOrChinese(text)))
+    const bool ascii = std::all_of(body.cbegin(), body.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (utf8.hasError() || ascii)
+        return body;
+    if (bom || holdsJapaneseOrChinese(text))
+        return encodeLocalText(text);
+    // Short GBK text can be valid UTF-8 too, reading as Greek or Hebrew letters: when the
+    // bytes read as Japanese or Chinese in the library's code page, they are taken as they are.
+    QStringDecoder local("GB18030");
+    const QString asLocal = local.decode(body);
+    if (!local.hasError() && holdsJapaneseOrChinese(asLocal))
         return body;
     return encodeLocalText(text);
 }

@@ -71,8 +71,10 @@ public:
     // on stderr. Imported files are renamed to title + the imported suffix, never over another
     // file. Returns the titles added.
     QStringList importDialogueFiles(const QString& folder);
-    // The bytes of a loose dialogue file in the library's code page: valid UTF-8 (a BOM or
-    // Japanese or Chinese text) is converted, anything else is taken as it is.
+    // The bytes of a loose dialogue file in the library's code page: valid UTF-8 holding
+    // non-ASCII text is converted, unless only the code page reads it as Japanese or Chinese
+    // (short GBK text can be valid UTF-8 by chance); anything else is taken as it is. A UTF-8
+    // byte-order mark is dropped.
     static QByteArray toLocalText(const QByteArray& bytes);
 
     // ---- Sharing. ----

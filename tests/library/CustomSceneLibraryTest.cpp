@@ -64,8 +64,9 @@ void writePackage(const QString& path, const QList<QPair<QString, QByteArray>>& 
         b.open(QIODevice::ReadOnly);
         ASSERT_TRUE(vp.AddStream(name, b, false)) << vp.LastError.toStdString();
     }
-    if (entries.isEmpty())
+    if (entries.isEmpty()) {
         ASSERT_TRUE(vp.WriteNewArchive());
+    }
 }
 
 QByteArray lines(const QStringList& l)
@@ -115,8 +116,9 @@ TEST_F(CustomLibrary, AddingADialogueChecksItsTitle)
     for (const Case& c : cases) {
         const QString title = QString::fromUtf8(c.title);
         EXPECT_EQ(lib.addDialogue(title), c.result) << c.title;
-        if (c.result == R::Added)
+        if (c.result == R::Added) {
             EXPECT_EQ(lib.titles().last(), title);
+        }
     }
     EXPECT_EQ(CustomSceneLibrary(path()).titles(),
               (QStringList{QStringLiteral("hotel"), QStringLiteral("酒店"), QStringLiteral("  在车站"), QStringLiteral("hotel 2")}));
@@ -130,10 +132,10 @@ TEST_F(CustomLibrary, TheFirstDialogueCreatesTheFileWithOneLineLists)
               CustomSceneLibrary::AddResult::Added);
     EXPECT_EQ(entryBytes(path(), tx(Text::CustomTitleListEntry)), gb("买东西\r\n"));
     // Index 0, then yymdhnsz without leading zeros.
-    EXPECT_EQ(entryBytes(path(), tx(Text::CustomNumberListEntry)), QByteArray("0263456708\r\n"));
+    EXPECT_EQ(entryBytes(path(), tx(Text::CustomNumberListEntry)), QByteArray("026345678\r\n"));
     EXPECT_FALSE(lib.sentenceLines(0));
     ASSERT_TRUE(lib.saveSentences(0, {QStringLiteral("これはいくらですか。")}, {QStringLiteral("这个多少钱？")}));
-    EXPECT_EQ(entryBytes(path(), QStringLiteral("0263456708") + suffix()), gb("これはいくらですか。   这个多少钱？\r\n"));
+    EXPECT_EQ(entryBytes(path(), QStringLiteral("026345678") + suffix()), gb("これはいくらですか。   这个多少钱？\r\n"));
 }
 
 TEST_F(CustomLibrary, DeletingADialogueKeepsTheOthersAfterARestart)
@@ -240,6 +242,29 @@ TEST_F(CustomLibrary, DialogueFilesAreImportedInTheirEncoding)
     EXPECT_TRUE(lib.importDialogueFiles(dir.path()).isEmpty());
 }
 
+TEST(DialogueFileText, UnicodeIsConvertedAndTheCodePageKept)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QByteArray local;
+    };
+    const Case cases[] = {
+        {"UTF-8 Japanese", QByteArray("はい   是"), gb("はい   是")},
+        {"UTF-8 Latin", QByteArray("café   咖啡"), gb("café   咖啡")},
+        // Two-byte UTF-8 is always valid GBK too; without Japanese or Chinese as UTF-8, the
+        // code page's reading wins.
+        {"UTF-8 Latin only", QByteArray("café"), QByteArray("café")},
+        {"BOM and ASCII", QByteArray("\xEF\xBB\xBF" "a   b"), QByteArray("a   b")},
+        {"GBK that is valid UTF-8", gb("中文"), gb("中文")},
+        {"GBK", gb("はい   是的"), gb("はい   是的")},
+        {"ASCII", QByteArray("a   b"), QByteArray("a   b")},
+        {"neither", QByteArray("\xFF\xFE" "a"), QByteArray("\xFF\xFE" "a")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CustomSceneLibrary::toLocalText(c.bytes).toHex(), c.local.toHex()) << c.what;
+}
+
 TEST_F(CustomLibrary, AnImportedDialogueWhoseNumberIsTakenGetsTheNextFreeOne)
 {
     for (const char* name : {"a.dialog.txt", "b.dialog.txt", "c.dialog.txt"})
@@ -277,7 +302,8 @@ TEST_F(CustomLibrary, ASharedCopyAddsItsDialoguesBesideTheLearnersOwn)
     EXPECT_EQ(mine.titles(), (QStringList{"hotel", "hotel(2)", "Hotel(3)", "车站"}));
     EXPECT_EQ(entryBytes(path(), mine.entryName(0)), myHotel);
     EXPECT_EQ(mine.sentenceLines(2)->first(), QStringLiteral("Hotel-j0   Hotel-c0"));
-    EXPECT_EQ(mine.numbers().removeDuplicates(), 0);
+    QStringList numbers = mine.numbers();
+    EXPECT_EQ(numbers.removeDuplicates(), 0);
 }
 
 TEST_F(CustomLibrary, HostileSharedFilesAreRefusedOrCleaned)
@@ -344,17 +370,19 @@ TEST_F(CustomLibrary, ACopyThatCannotBeWrittenSaysWhy)
     EXPECT_EQ(none.saveCopy(in(QStringLiteral("x.SKC"))), tx(Text::CustomCopyNoLibrary));
 
     CustomSceneLibrary lib = withDialogues({QStringLiteral("a")});
+    writeFile(in(QStringLiteral("a-file")), "not a folder");
     const QString locked = in(QStringLiteral("locked"));
     ASSERT_TRUE(QDir().mkpath(locked));
-    const QString existing = locked + QStringLiteral("/old.SKC");
-    writeFile(existing, "an older copy");
+    writeFile(locked + QStringLiteral("/old.SKC"), "an older copy");
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
-    EXPECT_FALSE(lib.saveCopy(existing).isEmpty());
-    EXPECT_EQ(readFile(existing), QByteArray("an older copy"));
-    EXPECT_FALSE(lib.saveCopy(locked + QStringLiteral("/new.SKC")).isEmpty());
-    EXPECT_FALSE(QFile::exists(locked + QStringLiteral("/new.SKC")));
+    QStringList targets{in(QStringLiteral("a-file/x.SKC")), in(QStringLiteral("no-folder/x.SKC")), QStringLiteral("/proc/x.SKC")};
+    if (::geteuid() != 0) // root writes into read-only folders
+        targets += {locked + QStringLiteral("/old.SKC"), locked + QStringLiteral("/new.SKC")};
+    for (const QString& target : targets) {
+        EXPECT_FALSE(lib.saveCopy(target).isEmpty()) << target.toStdString();
+        EXPECT_FALSE(target.endsWith(QStringLiteral("new.SKC")) && QFile::exists(target));
+    }
+    EXPECT_EQ(readFile(locked + QStringLiteral("/old.SKC")), QByteArray("an older copy"));
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
@@ -390,8 +418,9 @@ TEST_F(CustomLibrary, ADamagedLibraryIsSetAsideAndASoundOneKept)
         EXPECT_EQ(aside.has_value(), c.damaged) << c.what;
         EXPECT_EQ(QFile::exists(path()), !c.damaged) << c.what;
         EXPECT_FALSE(QFile::exists(path() + tx(Text::CustomLibraryWorkSuffix))) << c.what;
-        if (aside)
+        if (aside) {
             EXPECT_EQ(readFile(*aside), bytes) << c.what;
+        }
     }
     // A second damaged library does not overwrite the first one set aside.
     writeFile(path(), "damaged again");
@@ -429,6 +458,7 @@ TEST_F(CustomLibrary, AChangeKilledAtAnyMomentLeavesTheOldOrTheNewLibrary)
                 EXPECT_TRUE(line.startsWith(lib.titles().at(i) + u'-')) << "round " << round << ": " << line.toStdString();
         }
     }
+    EXPECT_GT(CustomSceneLibrary(path()).count(), 0);
 }
 
 } // namespace
