@@ -2,38 +2,20 @@
 // in a scratch folder, which is imported into a scratch library. The file is imported (and
 // renamed) exactly when it holds a sentence pair, and the import never crashes or ends the
 // process.
+#include "FuzzScratch.h"
 #include "library/CustomSceneLibrary.h"
-#include "package/FatalEnd.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 using namespace talvora;
-
-namespace {
-
-QString& scratch()
-{
-    static QString dir;
-    return dir;
-}
-
-} // namespace
+using talvora::fuzz::scratch;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    scratch() = QStringLiteral("%1/talvora-fuzz-dialogue-%2").arg(base).arg(::getpid());
-    QDir().mkpath(scratch());
-    package::setFatalHandler([](const QString& file, const QString& check) {
-        std::fprintf(stderr, "the process would end: %s: %s\n", qPrintable(file), qPrintable(check));
-        std::abort();
-    });
+    fuzz::setUpScratch("dialogue");
     return 0;
 }
 

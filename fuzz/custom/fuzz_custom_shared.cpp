@@ -2,39 +2,20 @@
 // read as the import does, then the dialogues offered are added to a scratch library. A hostile
 // file must give an error or cleaned dialogues, never a crash, a sanitizer report or the end of
 // the process; the titles offered carry no control characters or path separators.
+#include "FuzzScratch.h"
 #include "library/CustomSceneLibrary.h"
-#include "package/FatalEnd.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 using namespace talvora;
-
-namespace {
-
-QString& scratch()
-{
-    static QString dir;
-    return dir;
-}
-
-} // namespace
+using talvora::fuzz::scratch;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    scratch() = QStringLiteral("%1/talvora-fuzz-shared-%2").arg(base).arg(::getpid());
-    QDir().mkpath(scratch());
-    // The shared file must never reach the process-ending path: it aborts, as a finding.
-    package::setFatalHandler([](const QString& file, const QString& check) {
-        std::fprintf(stderr, "the process would end: %s: %s\n", qPrintable(file), qPrintable(check));
-        std::abort();
-    });
+    fuzz::setUpScratch("shared");
     return 0;
 }
 

@@ -22,6 +22,13 @@ namespace {
 struct StudyTools : talvora::testing::MainWindowFixture {
     VirtualClock clock;
 
+    void drop(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(programDir + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
     void SetUp() override
     {
         MainWindowFixture::SetUp();
@@ -88,11 +95,7 @@ TEST_F(StudyTools, TheGrammarCompendiumLeavesTheReadingAlone)
 // offered in the custom scene menu, read, and in the dictation's test menu.
 TEST_F(StudyTools, ADroppedDialogueFileIsOfferedReadAndDictated)
 {
-    {
-        QFile file(programDir + QStringLiteral("在酒店.dialog.txt"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("予約した王です。   我是预约过的王。\nチェックインをお願いします。   我要办理入住。\n");
-    }
+    drop(QStringLiteral("在酒店.dialog.txt"), "予約した王です。   我是预约过的王。\nチェックインをお願いします。   我要办理入住。\n");
     TForm1 form(programDir, false, shell(), audio::speechEngine());
     form.show();
     EXPECT_FALSE(QFile::exists(programDir + QStringLiteral("在酒店.dialog.txt")));
@@ -113,11 +116,7 @@ TEST_F(StudyTools, ADroppedDialogueFileIsOfferedReadAndDictated)
 // closes, and the reader falls back to the first built-in scene.
 TEST_F(StudyTools, TheManagerPausesTheReadingAndItsChangesReachTheMenu)
 {
-    {
-        QFile file(programDir + QStringLiteral("a.dialog.txt"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("はい。   是。\n");
-    }
+    drop(QStringLiteral("a.dialog.txt"), "はい。   是。\n");
     TForm1 form(programDir, false, shell(), audio::speechEngine());
     form.show();
     form.menu().submenu(QStringLiteral("CustomSceneMenu"))->actions().at(1)->trigger();
@@ -144,11 +143,7 @@ TEST_F(StudyTools, TheManagerPausesTheReadingAndItsChangesReachTheMenu)
 
 TEST_F(StudyTools, ADamagedCustomLibraryIsKeptAsideAndReportedOnce)
 {
-    {
-        QFile file(programDir + tx(Text::CustomLibraryFile));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(2000, 'x'));
-    }
+    drop(tx(Text::CustomLibraryFile), QByteArray(2000, 'x'));
     {
         TForm1 form(programDir, false, shell(), audio::speechEngine());
         EXPECT_EQ(errors.size(), 1);

@@ -241,6 +241,14 @@ void CustomSceneWindow::showTitles(int selected)
         m_scenes->setCurrentRow(selected);
 }
 
+void CustomSceneWindow::showChange(int selected)
+{
+    ClearSentenceLists();
+    showTitles(selected);
+    SelectDialogue();
+    m_c.markChanged();
+}
+
 void CustomSceneWindow::refuse(QWidget* control, Text title, const QString& text)
 {
     m_balloon->ActivateHint(control, tx(title), text, kBalloonMs);
@@ -291,11 +299,7 @@ void CustomSceneWindow::CSAddBtnClick()
         return;
     case CustomSceneLibrary::AddResult::Added: break;
     }
-    ClearSentenceLists();
-    showTitles(m_library.count() - 1);
-    m_title->clear();
-    SelectDialogue();
-    m_c.markChanged();
+    showChange(m_library.count() - 1);
 }
 
 void CustomSceneWindow::CSRenameBtnClick()
@@ -307,9 +311,7 @@ void CustomSceneWindow::CSRenameBtnClick()
         m_c.showError(m_library.lastError());
         return;
     }
-    showTitles(i);
-    SelectDialogue();
-    m_c.markChanged();
+    showChange(i);
 }
 
 void CustomSceneWindow::CSDelBtnClick()
@@ -495,10 +497,7 @@ void CustomSceneWindow::ImportBtnClick()
         m_c.showError(m_library.lastError());
         return;
     }
-    ClearSentenceLists();
-    showTitles(first);
-    SelectDialogue();
-    m_c.markChanged();
+    showChange(first);
 }
 
 } // namespace talvora

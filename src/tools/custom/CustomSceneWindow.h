@@ -83,6 +83,8 @@ private:
     void ClearSentenceLists();
     void ClearSentenceEdits();
     void showTitles(int selected);
+    // After a change to the dialogue list: the titles again with `selected` chosen and shown.
+    void showChange(int selected);
     void refuse(QWidget* control, Text title, const QString& text);
     int selectedDialogue() const;
 
