@@ -167,8 +167,8 @@ CustomSceneWindow::CustomSceneWindow(Context context, QWidget* parent)
     right->setColumnStretch(1, 1);
 
     auto* panes = new QHBoxLayout;
-    panes->addLayout(left, 2);
-    panes->addLayout(right, 3);
+    panes->addLayout(left, 1);
+    panes->addLayout(right, 2);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(tx(Text::CustomPathLabel), this));
     bottom->addWidget(m_path, 1);
@@ -178,7 +178,7 @@ CustomSceneWindow::CustomSceneWindow(Context context, QWidget* parent)
     auto* all = new QVBoxLayout(this);
     all->addLayout(panes, 1);
     all->addLayout(bottom);
-    resize(635, 471);
+    resize(760, 471);
 
     showTitles(-1);
     connect(add, &QPushButton::clicked, this, &CustomSceneWindow::CSAddBtnClick);
