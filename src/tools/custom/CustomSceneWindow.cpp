@@ -59,7 +59,7 @@ CustomImportDialog::CustomImportDialog(const QString& file, const CustomSceneLib
         int pairs = 0;
         for (const QString& line : d.lines)
             pairs += parseSentenceLine(line) ? 1 : 0;
-        item->setToolTip(QString::number(pairs));
+        item->setToolTip(tx(Text::CustomImportPairCount).arg(pairs));
     }
     layout->addWidget(m_list, 1);
     if (!shared.notes.isEmpty()) {
