@@ -386,9 +386,7 @@ void CustomSceneWindow::sentenceListClick(QListWidget* list, QListWidget* other)
         list->setCurrentRow(0);
     const int k = list->currentRow();
     other->setCurrentRow(k);
-    const QString hint = m_japanese.value(k) + QStringLiteral("\r\n") + m_chinese.value(k);
-    m_japaneseList->setToolTip(hint);
-    m_chineseList->setToolTip(hint);
+    setPairHint(k);
     if (!m_oneShot) {
         m_japaneseEdit->setText(m_japanese.value(k));
         m_chineseEdit->setText(m_chinese.value(k));
@@ -409,7 +407,12 @@ void CustomSceneWindow::RenameSenBtnClick()
     m_chineseList->item(k)->setText(m_chinese[k]);
     m_renameSentence->setEnabled(false);
     SaveSentences();
-    const QString hint = m_japanese[k] + QStringLiteral("\r\n") + m_chinese[k];
+    setPairHint(k);
+}
+
+void CustomSceneWindow::setPairHint(int k)
+{
+    const QString hint = m_japanese.value(k) + QStringLiteral("\r\n") + m_chinese.value(k);
     m_japaneseList->setToolTip(hint);
     m_chineseList->setToolTip(hint);
 }

@@ -79,6 +79,8 @@ protected:
 private:
     void CTextEditChange(QLineEdit* edit);
     void sentenceListClick(QListWidget* list, QListWidget* other);
+    // Both sentence lists' hint: pair k, the Japanese above the translation.
+    void setPairHint(int k);
     void SaveSentences();
     void ClearSentenceLists();
     void ClearSentenceEdits();
