@@ -15,6 +15,7 @@
 #include "tools/custom/CustomSceneWindow.h"
 #include "tools/fulltext/FullTextWindow.h"
 #include "tools/grammar/GrammarWindow.h"
+#include "tools/repeater/RepeaterTool.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -71,6 +72,9 @@ void TForm1::FormCreate()
     m_settings = m_store.load([] { return QRandomGenerator::global()->bounded(1, 20); });
     m_content = std::make_unique<PackageFile>(m_programDir + tx(Text::ContentPackageFile),
                                               package::effectiveContentPassword(m_settings.ContentPassword));
+    m_windowAlpha = new WindowAlpha(this);
+    qApp->installEventFilter(m_windowAlpha);
+    LoadSkin(m_settings.NFaceIndex);
     applyLabelSettings();
     InitialWordBarLayout();
 
@@ -174,8 +178,30 @@ void TForm1::ApplySettings()
     m_menu->markScene(*m_catalogue);
     if (m_windowEffects) {
         setWindowOpacity(s.MainWindowTM ? s.MainWindowTMV / 255.0 : 1.0);
-        m_menu->menu()->setWindowOpacity(s.MenuTM ? s.MenuTMV / 255.0 : 1.0);
+        const QList<QMenu*> menus = findChildren<QMenu*>();
+        for (QMenu* menu : menus)
+            menu->setWindowOpacity(s.MenuTM ? s.MenuTMV / 255.0 : 1.0);
+        m_windowAlpha->setHints(s.HintTM, s.HintTMV);
+        m_windowAlpha->setMessageBoxes(s.MessageWindowTM, s.MessageWindowTMV);
     }
+}
+
+void TForm1::LoadSkin(int n)
+{
+    if (const std::optional<package::SkinData> skin = SkinBook::load(*m_content, n))
+        applySkin(*skin);
+    else
+        qCWarning(lcApp).noquote() << "the skin of scheme" << SkinBook::scheme(n) << "is not one this program reads";
+    trace::write(QStringLiteral("skin"), QStringLiteral("load"), QString::number(SkinBook::scheme(n)));
+}
+
+void TForm1::N24Click(int scheme)
+{
+    m_settings.NFaceIndex = scheme;
+    m_settings.RandomFace = false;
+    LoadSkin(scheme);
+    // The bar's border may have changed: fitted again, its client height follows the bar.
+    FitWordBar();
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -355,12 +381,14 @@ void TForm1::bindCommands()
     });
     m.setHandler(C::ShowChinese, [this](int, bool) { toggleLabel(true); });
     m.setHandler(C::ShowJapanese, [this](int, bool) { toggleLabel(false); });
+    m.setHandler(C::Skin, [this](int tag, bool) { N24Click(tag); });
     m.setHandler(C::PlayStop, [this](int, bool) { m_engine->PlayStopReadClick(); });
     m.setHandler(C::FullText, [this](int, bool) { openTool(Tool::FullText); });
     m.setHandler(C::Grammar, [this](int, bool) { openTool(Tool::Grammar); });
     m.setHandler(C::Help, [this](int, bool) { m_shell.open(m_programDir + tx(Text::HelpFile)); });
     m.setHandler(C::About, [this](int, bool) { openTool(Tool::About); });
     m.setHandler(C::Dictation, [this](int, bool) { openTool(Tool::Dictation); });
+    m.setHandler(C::Repeater, [this](int, bool) { openTool(Tool::Repeater); });
     m.setHandler(C::Ranking, [this](int, bool) { openTool(Tool::Ranking); });
     m.setHandler(C::Mp3Export, [this](int, bool) { openTool(Tool::Export); });
     m.setHandler(C::CustomSceneManager, [this](int, bool) { openTool(Tool::Scenes); });
@@ -458,6 +486,7 @@ void TForm1::RestoreDefaults()
         }
     }
     m_cast->FindCharacterPositions();
+    LoadSkin(m_settings.NFaceIndex);
     const QSize screen = screenGeometry().size();
     if (agent::AgentCharacter* a = m_cast->character(Speaker::A)) {
         a->setLeft(static_cast<qint16>(x() - a->Width()));
@@ -504,7 +533,7 @@ void TForm1::openDictation()
     style.toolMode = true;
     style.mark = OpenMark::Dictation;
     style.title = style.caption = Text::DictationTitle;
-    auto source = std::make_shared<CatalogueDictationSource>(*m_catalogue);
+    auto source = std::make_shared<CatalogueTestSource>(*m_catalogue);
     auto create = [this, source]() -> std::unique_ptr<QDialog> {
         DictationWindow::Context c;
         c.source = source.get();
@@ -603,6 +632,10 @@ bool TForm1::openTool(Tool tool)
                           {[this, setup] { return std::make_unique<FullTextWindow>(setup, this); }, &FullTextWindow::placeCharacters, {}});
         return true;
     }
+    case Tool::Repeater:
+        openRepeaterTool({*m_toolFrame, *m_catalogue, *m_cast, *m_engine, *englishWord(), *chineseWord(),
+                          m_programDir + tx(Text::RepeaterRecordingFile)});
+        return true;
     case Tool::Grammar:
         m_toolFrame->open(GrammarWindow::style(), {[this] { return std::make_unique<GrammarWindow>(*m_content, this); }, {}, {}});
         return true;

@@ -9,6 +9,7 @@
 #include "library/SceneCatalogue.h"
 #include "reader/MainMenu.h"
 #include "reader/ReadingEngine.h"
+#include "reader/Skins.h"
 #include "reader/ToolFrame.h"
 #include "reader/WordBarWindow.h"
 #include "reader/cast/CharacterCast.h"
@@ -47,6 +48,12 @@ public:
 
     void ApplySettings();
     void RestoreDefaults();
+    // Puts skin scheme `n` on every window (outside 1..19: scheme 4). The options dialog's
+    // preview and its Cancel come here too.
+    void LoadSkin(int n);
+    // The opacity that hints and message boxes get as they show (the options dialog's live
+    // previews set it too).
+    WindowAlpha& windowAlpha() { return *m_windowAlpha; }
     // Runs the exit steps: timers off, package closed, settings saved. Called once, after the
     // message loop.
     void FormDestroy();
@@ -87,6 +94,8 @@ private:
     void AgentAClick();
     void AgentADblClick();
     void toggleLabel(bool chinese);
+    // A scheme of "界面方案" was chosen.
+    void N24Click(int scheme);
     void reloadVoice(Speaker which, int voice);
     void ExitMenuClick();
     void loadPlaylist();
@@ -107,6 +116,7 @@ private:
     TLxJS m_musicList;
     TLxJS m_musicPath;
     MainMenu* m_menu = nullptr;
+    WindowAlpha* m_windowAlpha = nullptr;
     agent::Request m_lastSpeech;
     bool m_firstShowDone = false;
     bool m_destroyed = false;

@@ -1,6 +1,7 @@
 #include "reader/MainMenu.h"
 
 #include "library/SceneCatalogue.h"
+#include "reader/Skins.h"
 #include "support/TextTable.h"
 
 #include <QActionGroup>
@@ -100,7 +101,10 @@ MainMenu::MainMenu(QWidget* owner)
     add(top, "AutoShowCWordMenuItem", QStringLiteral("主窗口显示中文解释"), C::ShowChinese)->setCheckable(true);
     add(top, "AutoShowEWordMenuItem", QStringLiteral("主窗口显示日文句子"), C::ShowJapanese)->setCheckable(true);
     separator(top, "N11");
-    addSubmenu(top, "FaceMenu", QStringLiteral("界面方案"))->setEnabled(false);
+    QMenu* faces = addSubmenu(top, "FaceMenu", QStringLiteral("界面方案"));
+    auto* faceGroup = new QActionGroup(this);
+    for (int n = 1; n <= SkinBook::kCount; ++n)
+        add(faces, QStringLiteral("Face%1").arg(n).toLatin1().constData(), SkinBook::menuCaption(n), C::Skin, n, faceGroup);
     addSubmenu(top, "BackMusicMenu", QStringLiteral("背景音乐"))->setEnabled(false);
     separator(top, "N19");
     add(top, "N13", QStringLiteral("听写句子"), C::Dictation);
@@ -288,6 +292,7 @@ void MainMenu::applySettings(const Settings& s)
     check("AutoCenterMenuItem", s.AutoCenter);
     check("AutoShowCWordMenuItem", s.AutoShowCWord);
     check("AutoShowEWordMenuItem", s.AutoShowEWord);
+    checkTag("FaceMenu", s.NFaceIndex);
 }
 
 void MainMenu::setPlayStopTag(int tag)

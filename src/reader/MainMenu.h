@@ -34,6 +34,7 @@ enum class MenuCommand {
     PlayStop,
     ShowChinese,
     ShowJapanese,
+    Skin,               // scheme 1..19
     Dictation,
     Ranking,
     Repeater,

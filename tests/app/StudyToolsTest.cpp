@@ -4,7 +4,7 @@
 #include "audio/SpeechEngine.h"
 #include "support/Clock.h"
 #include "support/TextTable.h"
-#include "tools/DictationTest.h"
+#include "tools/SceneTests.h"
 #include "tools/custom/CustomSceneWindow.h"
 #include "tools/fulltext/FullTextWindow.h"
 
@@ -107,7 +107,7 @@ TEST_F(StudyTools, ADroppedDialogueFileIsOfferedReadAndDictated)
     EXPECT_TRUE(form.catalogue().customMode);
     EXPECT_EQ(form.catalogue().ReadEnglish.Lines,
               (QStringList{QStringLiteral("予約した王です。"), QStringLiteral("チェックインをお願いします。")}));
-    CatalogueDictationSource dictation(form.catalogue());
+    CatalogueTestSource dictation(form.catalogue());
     EXPECT_TRUE(dictation.customGroup().has_value());
     EXPECT_EQ(dictation.customSentenceLines(0)->size(), 2);
 }

@@ -1,4 +1,5 @@
 #include "reader/MainMenu.h"
+#include "reader/Skins.h"
 #include "FakePackage.h"
 #include "library/SceneCatalogue.h"
 #include "support/TextTable.h"
@@ -153,5 +154,6 @@ TEST(MainMenu, EveryItemRunsItsCommandWithItsTag)
     for (const QAction* a : menu.menu()->findChildren<QAction*>())
         if (MainMenu::commandOf(a))
             ++commandItems;
-    EXPECT_EQ(commandItems, static_cast<int>(std::size(cases)));
+    // The nineteen schemes of "界面方案" are checked with the skins (SkinsTest).
+    EXPECT_EQ(commandItems, static_cast<int>(std::size(cases)) + SkinBook::kCount);
 }
