@@ -4,6 +4,7 @@
 #include "audio/Mixer.h"
 #include "export/ExportMixer.h"
 #include "export/window/ExportTool.h"
+#include "library/CustomSceneLibrary.h"
 #include "package/ContentPassword.h"
 #include "support/AboutWindow.h"
 #include "support/Clock.h"
@@ -13,6 +14,7 @@
 #include "tools/DictationPlace.h"
 #include "tools/DictationWindow.h"
 #include "tools/RankingWindows.h"
+#include "tools/custom/CustomSceneWindow.h"
 #include "tools/fulltext/FullTextWindow.h"
 #include "tools/grammar/GrammarWindow.h"
 #include "tools/repeater/RepeaterTool.h"
@@ -94,6 +96,9 @@ void TForm1::FormCreate()
     m_catalogue->onSceneLoaded = [this] { onSceneLoaded(); };
     m_catalogue->loadCatalogue();
     m_menu->buildSceneMenu(*m_catalogue);
+    if (const auto aside = CustomSceneLibrary::setAsideIfDamaged(libraryPath))
+        m_shell.showError(tx(Text::CustomLibraryDamaged).arg(*aside));
+    CustomSceneLibrary(libraryPath).importDialogueFiles(m_programDir);
     m_catalogue->OpenCustomLibrary();
     m_menu->buildCustomSceneMenu(m_catalogue->CSceneList.Lines);
 
@@ -412,6 +417,7 @@ void TForm1::bindCommands()
         m_menu->markMusicModes(m_settings);
     });
     m.setHandler(C::MusicPlay, [this](int tag, bool) { m_music->BackPlayMenuClick(tag); });
+    m.setHandler(C::CustomSceneManager, [this](int, bool) { openTool(Tool::Scenes); });
     m.setHandler(C::RestoreDefaults, [this](int, bool) { RestoreDefaults(); });
     m.setHandler(C::Exit, [this](int, bool) { ExitMenuClick(); });
     m.setHandler(C::HideMenu, [](int, bool) {});
@@ -586,6 +592,30 @@ void TForm1::openDictation()
     m_toolFrame->open(style, {create, place, [this] { showRankingCommand(); }});
 }
 
+void TForm1::openCustomScenes()
+{
+    auto changed = std::make_shared<bool>(false);
+    auto create = [this, changed]() -> std::unique_ptr<QDialog> {
+        CustomSceneWindow::Context c;
+        c.libraryPath = m_programDir + tx(Text::CustomLibraryFile);
+        c.programFolder = m_programDir;
+        c.markChanged = [changed] { *changed = true; };
+        c.ask = m_shell.ask;
+        c.showError = m_shell.showError;
+        c.prepare = [this](QWidget& w) { ToolFrame::applyTranslucency(w, m_settings, m_windowEffects); };
+        return std::make_unique<CustomSceneWindow>(std::move(c), this);
+    };
+    m_toolFrame->open(CustomSceneWindow::style(), {create, &CustomSceneWindow::placeCharacters, [this, changed] {
+                          if (!*changed)
+                              return;
+                          m_engine->StopReading();
+                          m_catalogue->customLibraryChanged();
+                          m_menu->buildCustomSceneMenu(m_catalogue->CSceneList.Lines);
+                          m_menu->markScene(*m_catalogue);
+                          m_engine->StartReading();
+                      }});
+}
+
 bool TForm1::openRanking()
 {
     if (!QFileInfo::exists(rankingFile())) {
@@ -639,6 +669,7 @@ bool TForm1::openTool(Tool tool)
         openExportTool(*m_toolFrame, *m_catalogue, *m_cast, *m_engine, m_settings);
         return true;
     case Tool::Tip: T1Click(); return true;
+    case Tool::Scenes: openCustomScenes(); return true;
     default:
         qCWarning(lcApp).noquote() << "the tool" << toolName(tool) << "is not available yet";
         return false;

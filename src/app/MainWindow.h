@@ -92,6 +92,9 @@ private:
     void showRankingCommand();
     void openDictation();
     bool openRanking();
+    // The custom scene library manager; after changes the custom scene menu and the current
+    // scene follow the library.
+    void openCustomScenes();
     void setAgentSwitch(int tag, bool on);
     void onSceneLoaded();
     void AgentAClick();

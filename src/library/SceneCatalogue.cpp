@@ -113,6 +113,19 @@ void SceneCatalogue::ReadCustomLists()
     listsPresent = true;
 }
 
+void SceneCatalogue::customLibraryChanged()
+{
+    m_library.reset();
+    libraryOpen = listsPresent = false;
+    CSceneList.Lines.clear();
+    FSceneList.Lines.clear();
+    OpenCustomLibrary();
+    if (customMode && customIndexValid() && loadCustomText(customIndex))
+        LoadScene(false);
+    else
+        FallBackToBuiltIn(true);
+}
+
 bool SceneCatalogue::customIndexValid() const
 {
     return customIndex >= 0 && customIndex < CSceneList.Lines.size();

@@ -57,6 +57,10 @@ public:
     // Like OpenCustomLibrary, but starts a new, empty library when there is no file.
     void EnsureCustomLibrary();
     void ReadCustomLists();
+    // After the library manager changed the library: reads it again (it may be gone), then
+    // reloads the current custom scene, or falls back to the first built-in scene when that
+    // scene is gone, empty, or the reader was on a built-in scene.
+    void customLibraryChanged();
     // The start-up restore: the saved custom scene when it can be read, else the saved built-in one.
     void restoreAtStartUp();
 

@@ -4,9 +4,12 @@
 #include "audio/SpeechEngine.h"
 #include "support/Clock.h"
 #include "support/TextTable.h"
+#include "tools/SceneTests.h"
+#include "tools/custom/CustomSceneWindow.h"
 #include "tools/fulltext/FullTextWindow.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QListWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -18,6 +21,13 @@ namespace {
 
 struct StudyTools : talvora::testing::MainWindowFixture {
     VirtualClock clock;
+
+    void drop(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(programDir + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
 
     void SetUp() override
     {
@@ -79,6 +89,70 @@ TEST_F(StudyTools, TheGrammarCompendiumLeavesTheReadingAlone)
     });
     form.menu().item(QStringLiteral("N41"))->trigger();
     EXPECT_TRUE(form.engine().isReading());
+}
+
+// A learner's own dialogue, dropped into the program folder as a text file: imported at start,
+// offered in the custom scene menu, read, and in the dictation's test menu.
+TEST_F(StudyTools, ADroppedDialogueFileIsOfferedReadAndDictated)
+{
+    drop(QStringLiteral("在酒店.dialog.txt"), "予約した王です。   我是预约过的王。\nチェックインをお願いします。   我要办理入住。\n");
+    TForm1 form(programDir, false, shell(), audio::speechEngine());
+    form.show();
+    EXPECT_FALSE(QFile::exists(programDir + QStringLiteral("在酒店.dialog.txt")));
+    EXPECT_TRUE(QFile::exists(programDir + QStringLiteral("在酒店") + tx(Text::CustomImportedSuffix)));
+    const QList<QAction*> custom = form.menu().submenu(QStringLiteral("CustomSceneMenu"))->actions();
+    ASSERT_EQ(custom.size(), 2);
+    EXPECT_EQ(custom.at(1)->text(), QStringLiteral("在酒店"));
+    custom.at(1)->trigger();
+    EXPECT_TRUE(form.catalogue().customMode);
+    EXPECT_EQ(form.catalogue().ReadEnglish.Lines,
+              (QStringList{QStringLiteral("予約した王です。"), QStringLiteral("チェックインをお願いします。")}));
+    CatalogueTestSource dictation(form.catalogue());
+    EXPECT_TRUE(dictation.customGroup().has_value());
+    EXPECT_EQ(dictation.customSentenceLines(0)->size(), 2);
+}
+
+// Deleting the dialogue being read in the manager: the menu loses it when the manager
+// closes, and the reader falls back to the first built-in scene.
+TEST_F(StudyTools, TheManagerPausesTheReadingAndItsChangesReachTheMenu)
+{
+    drop(QStringLiteral("a.dialog.txt"), "はい。   是。\n");
+    TForm1 form(programDir, false, shell(), audio::speechEngine());
+    form.show();
+    form.menu().submenu(QStringLiteral("CustomSceneMenu"))->actions().at(1)->trigger();
+    ASSERT_TRUE(form.catalogue().customMode);
+    bool checked = false;
+    QTimer::singleShot(0, &form, [&] {
+        auto* window = qobject_cast<CustomSceneWindow*>(QApplication::activeModalWidget());
+        ASSERT_NE(window, nullptr);
+        checked = true;
+        EXPECT_FALSE(form.engine().isReading());
+        EXPECT_EQ(window->windowTitle(), tx(Text::CustomManagerCaption));
+        EXPECT_EQ(window->findChild<QListWidget*>(QStringLiteral("SKEText"))->count(), 1);
+        window->CSDelBtnClick(); // the shell's question is answered yes
+        window->close();
+    });
+    form.menu().item(QStringLiteral("CustomSceneManager"))->trigger();
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(form.engine().isReading());
+    EXPECT_EQ(form.menu().submenu(QStringLiteral("CustomSceneMenu"))->actions().size(), 1);
+    EXPECT_FALSE(form.catalogue().customMode);
+    EXPECT_EQ(form.catalogue().bigScene, 0);
+    EXPECT_FALSE(QFile::exists(programDir + tx(Text::CustomLibraryFile)));
+}
+
+TEST_F(StudyTools, ADamagedCustomLibraryIsKeptAsideAndReportedOnce)
+{
+    drop(tx(Text::CustomLibraryFile), QByteArray(2000, 'x'));
+    {
+        TForm1 form(programDir, false, shell(), audio::speechEngine());
+        EXPECT_EQ(errors.size(), 1);
+        EXPECT_EQ(form.catalogue().CSceneList.Lines.size(), 0);
+    }
+    EXPECT_TRUE(QFile::exists(programDir + tx(Text::CustomLibraryFile) + tx(Text::CustomDamagedSuffix)));
+    TForm1 again(programDir, false, shell(), audio::speechEngine());
+    EXPECT_EQ(errors.size(), 1);
+    errors.clear();
 }
 
 } // namespace
