@@ -136,6 +136,8 @@ int main(int argc, char** argv)
             for (qint64 t = 0; t < kHourMs; t += kStepMs) {
                 clock.advance(kStepMs);
                 QCoreApplication::processEvents();
+                // Outside exec() nothing deletes what deleteLater() left (fired one-shot timers).
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 watch.poll(clock.nowMs());
             }
             const double mb = statusMb("VmRSS");
