@@ -98,7 +98,7 @@ void TForm1::FormCreate()
     m_menu->buildSceneMenu(*m_catalogue);
     if (const auto aside = CustomSceneLibrary::setAsideIfDamaged(libraryPath))
         m_shell.showError(tx(Text::CustomLibraryDamaged).arg(*aside));
-    CustomSceneLibrary(libraryPath).importDialogueFiles(m_programDir);
+    CustomSceneLibrary(libraryPath).importDialogueFiles(m_files.dataDir());
     m_catalogue->OpenCustomLibrary();
     m_menu->buildCustomSceneMenu(m_catalogue->CSceneList.Lines);
 
