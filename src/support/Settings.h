@@ -68,6 +68,9 @@ struct Settings {
     bool MessageWindowTM = false;
     int MessageWindowTMV = 166;
 
+    // The background music's level, 0..100, well below the characters' speech by default.
+    int MusicVolume = 35;
+
     // Section Kelmora.
     bool AGZFace = false;
 

@@ -70,6 +70,9 @@ TEST(Settings, RangesAndNotations)
         {"CSSmallScene=-4", &Settings::CSSmallScene, 0},
         {"MusicIndex=0x10", &Settings::MusicIndex, 16},
         {"BigScene=99", &Settings::BigScene, 99},
+        {"MusicVolume=101", &Settings::MusicVolume, 35},
+        {"MusicVolume=0", &Settings::MusicVolume, 0},
+        {"NFaceIndex=4", &Settings::MusicVolume, 35}, // a file from before the music level
     };
     for (const Case& c : cases) {
         const Settings s = readFrom(QByteArray("[Talvora]\n") + c.line + "\n");
