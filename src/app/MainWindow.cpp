@@ -3,6 +3,7 @@
 #include "audio/KanaReader.h"
 #include "export/window/ExportTool.h"
 #include "package/ContentPassword.h"
+#include "prefs/OptionsWindow.h"
 #include "support/AboutWindow.h"
 #include "support/Clock.h"
 #include "support/Log.h"
@@ -358,6 +359,7 @@ void TForm1::bindCommands()
     m.setHandler(C::Dictation, [this](int, bool) { openTool(Tool::Dictation); });
     m.setHandler(C::Ranking, [this](int, bool) { openTool(Tool::Ranking); });
     m.setHandler(C::Mp3Export, [this](int, bool) { openTool(Tool::Export); });
+    m.setHandler(C::SystemSetting, [this](int tag, bool) { openTool(Tool::Options, tag); });
     m.setHandler(C::RestoreDefaults, [this](int, bool) { RestoreDefaults(); });
     m.setHandler(C::Exit, [this](int, bool) { ExitMenuClick(); });
     m.setHandler(C::HideMenu, [](int, bool) {});
@@ -551,7 +553,7 @@ void TForm1::closeEvent(QCloseEvent* event)
     requestExit();
 }
 
-bool TForm1::openTool(Tool tool)
+bool TForm1::openTool(Tool tool, int page)
 {
     if (m_toolFrame->isOpen()) {
         qCWarning(lcApp).noquote() << "a tool window is open already; not opening" << toolName(tool);
@@ -579,10 +581,76 @@ bool TForm1::openTool(Tool tool)
     case Tool::Export:
         openExportTool(*m_toolFrame, *m_catalogue, *m_cast, *m_engine, m_settings);
         return true;
+    case Tool::Options: openOptions(page); return true;
     default:
         qCWarning(lcApp).noquote() << "the tool" << toolName(tool) << "is not available yet";
         return false;
     }
+}
+
+void TForm1::openOptions(int tag)
+{
+    auto lineFont = [](const QLabel* label) {
+        return LineFont{label->font().family(), label->font().pointSize(), label->palette().color(QPalette::WindowText)};
+    };
+    OptionsProgram program{m_settings,       *m_catalogue,         m_cast->AgentFIList.Lines, m_programDir,
+                           m_windowEffects,  m_musicList.Lines,    m_musicPath.Lines,         lineFont(englishWord()),
+                           lineFont(chineseWord())};
+    OptionsHooks hooks;
+    hooks.speak = [this](Speaker who, const QString& utterance) { speak(who, utterance); };
+    hooks.loadCharacter = [this](Speaker who, const QString& file, bool animated, bool greet) {
+        if (!file.isEmpty())
+            (who == Speaker::A ? m_settings.AgentAName : m_settings.AgentBName) = file;
+        m_cast->UnloadCharacter(who);
+        QString error;
+        if (!m_cast->LoadCharacter(who, animated, &error)) {
+            m_shell.showError(tx(Text::CharacterLoadFailed).arg(error));
+            return;
+        }
+        if (greet)
+            m_cast->PlayGreeting(who);
+    };
+    // The skins restyle every window here once they are drawn; the word bar keeps its fit.
+    hooks.previewSkin = [this](int) { LayoutWordBar(); };
+    hooks.previewTranslucency = [this](Translucent what, bool on, int value) {
+        const double opacity = on ? value / 255.0 : 1.0;
+        if (what == Translucent::MainWindow)
+            setWindowOpacity(opacity);
+        else if (what == Translucent::Menu)
+            m_menu->menu()->setWindowOpacity(opacity);
+    };
+    hooks.applySettings = [this] {
+        m_cast->FindCharacterPositions();
+        ApplySettings();
+    };
+    hooks.stopAllRequests = [this] { m_cast->StopAllRequests(); };
+    hooks.centreWordBar = [this] { centreOnce = true; };
+    auto logic = std::make_shared<OptionsLogic>(std::move(program), std::move(hooks));
+
+    ToolWindowStyle style;
+    style.pausesReading = true;
+    style.stopRequestsAfterClosing = false;
+    const OptionsPage page = OptionsLogic::pageOf(tag, m_windowEffects);
+    auto create = [this, logic, page]() -> std::unique_ptr<QDialog> {
+        return std::make_unique<OptionsWindow>(*logic, page, m_shell.ask, this);
+    };
+    m_toolFrame->open(style, {create, {}, [this, logic] { playlistChanged(logic->rememberedTrack(), logic->musicListChanged()); }});
+}
+
+void TForm1::playlistChanged(const QString& rememberedName, bool changed)
+{
+    m_settings.MusicIndex = OptionsLogic::trackIndex(m_musicList.Lines, rememberedName);
+    if (changed && m_musicList.Lines.isEmpty()) {
+        LoadDefaultPlaylist();
+        m_settings.MusicIndex = 0;
+    }
+    if (!m_musicList.Lines.isEmpty() && m_musicList.Lines.value(m_settings.MusicIndex) != rememberedName)
+        playCurrentTrack();
+}
+
+void TForm1::playCurrentTrack()
+{
+    qCInfo(lcApp).noquote() << "music not available: track" << m_settings.MusicIndex << "does not play";
 }
 
 void TForm1::FormDestroy()

@@ -38,9 +38,9 @@ public:
     CharacterCast& cast() { return *m_cast; }
     ToolFrame& toolFrame() { return *m_toolFrame; }
 
-    // Opens a tool window through the tool frame. False (with one line in the log) when that
-    // tool has no window yet or another tool window is open.
-    bool openTool(Tool tool);
+    // Opens a tool window through the tool frame (the options dialog on `page`). False (with
+    // one line in the log) when that tool has no window yet or another tool window is open.
+    bool openTool(Tool tool, int page = 1);
     // The normal exit, however it was asked for (the menu, the window manager, a signal):
     // the message loop ends and the exit steps run after it.
     void requestExit();
@@ -89,6 +89,12 @@ private:
     void loadPlaylist();
     void LoadDefaultPlaylist();
     void loadKnownReadings();
+    // The options dialog on page `tag`, and the playlist's after-steps when it has closed:
+    // MusicIndex follows the track that was current, an emptied playlist is refilled, and a
+    // different track at MusicIndex starts.
+    void openOptions(int tag);
+    void playlistChanged(const QString& rememberedName, bool changed);
+    void playCurrentTrack();
 
     QString m_programDir;
     bool m_windowEffects;
