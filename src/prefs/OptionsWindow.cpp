@@ -125,6 +125,7 @@ OptionsWindow::OptionsWindow(OptionsLogic& logic, OptionsPage page, std::functio
     };
     connect(m_pages, &QTabWidget::currentChanged, this, showAgz);
     sync();
+    m_musicList->setCurrentRow(logic.program().settings.MusicIndex);
     m_pages->setCurrentIndex(static_cast<int>(page));
     showAgz(m_pages->currentIndex());
 }
