@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <tuple>
 
 namespace talvora {
 
@@ -24,6 +25,42 @@ QColor fromColorRef(unsigned ref)
 {
     return QColor(static_cast<int>(ref & 0xFF), static_cast<int>((ref >> 8) & 0xFF), static_cast<int>((ref >> 16) & 0xFF));
 }
+
+// The values a control shows as the setting holds them, in the order OK copies them.
+template <typename T>
+using Copy = std::pair<T Settings::*, T OptionsLogic::*>;
+const Copy<int> kNumbers[] = {
+    {&Settings::AgentSuDu, &OptionsLogic::speed},
+    {&Settings::AgentYinDiao, &OptionsLogic::pitch},
+    {&Settings::AgentRepeat, &OptionsLogic::repeat},
+    {&Settings::MusicVolume, &OptionsLogic::musicVolume},
+};
+const Copy<bool> kSwitches[] = {
+    {&Settings::AutoShowAgent, &OptionsLogic::autoShowAgent},
+    {&Settings::AnimateAgent, &OptionsLogic::animateAgent},
+    {&Settings::AutoShowBalloon, &OptionsLogic::autoShowBalloon},
+    {&Settings::RepeatPlay, &OptionsLogic::repeatPlay},
+    {&Settings::RandomPlay, &OptionsLogic::randomPlay},
+    {&Settings::SinglePlay, &OptionsLogic::singlePlay},
+    {&Settings::AutoPlayMusic, &OptionsLogic::autoPlayMusic},
+    {&Settings::AutoHide, &OptionsLogic::autoHide},
+    {&Settings::AutoSave, &OptionsLogic::autoSave},
+    {&Settings::AutoCiXing, &OptionsLogic::autoCiXing},
+    {&Settings::ShowFull, &OptionsLogic::showFull},
+    {&Settings::AutoSelectScene, &OptionsLogic::autoSelectScene},
+    {&Settings::AutoShowCWord, &OptionsLogic::autoShowCWord},
+    {&Settings::AutoShowEWord, &OptionsLogic::autoShowEWord},
+    {&Settings::AutoCenter, &OptionsLogic::autoCenter},
+    {&Settings::AGZFace, &OptionsLogic::agzFace},
+    {&Settings::RandomFace, &OptionsLogic::randomFace},
+};
+// The translucency pairs in the order of Translucent.
+const std::pair<bool Settings::*, int Settings::*> kTranslucency[] = {
+    {&Settings::MainWindowTM, &Settings::MainWindowTMV},
+    {&Settings::MenuTM, &Settings::MenuTMV},
+    {&Settings::HintTM, &Settings::HintTMV},
+    {&Settings::MessageWindowTM, &Settings::MessageWindowTMV},
+};
 
 } // namespace
 
@@ -69,19 +106,15 @@ void OptionsLogic::fill()
     const Settings& s = m_program.settings;
     m_rememberedTrack = m_program.musicNames.value(s.MusicIndex);
 
-    repeatPlay = s.RepeatPlay;
-    autoPlayMusic = s.AutoPlayMusic;
-    singlePlay = s.SinglePlay;
-    randomPlay = s.RandomPlay;
-    musicVolume = s.MusicVolume;
+    for (const auto& [setting, value] : kNumbers)
+        this->*value = s.*setting;
+    for (const auto& [setting, value] : kSwitches)
+        this->*value = s.*setting;
     musicNames = m_program.musicNames;
     musicPaths = m_program.musicPaths;
 
     fillScenes();
 
-    speed = s.AgentSuDu;
-    pitch = s.AgentYinDiao;
-    repeat = s.AgentRepeat;
     intervalSeconds = s.AgentInterval / 1000;
     voiceA = m_voiceAtOpenA = s.AgentAFY;
     voiceB = m_voiceAtOpenB = s.AgentBFY;
@@ -94,28 +127,14 @@ void OptionsLogic::fill()
     };
     characterA = positionOf(s.AgentAName);
     characterB = positionOf(s.AgentBName);
-    autoShowBalloon = s.AutoShowBalloon;
-    animateAgent = s.AnimateAgent;
-    autoShowAgent = s.AutoShowAgent;
-    autoHide = s.AutoHide;
-    autoCiXing = s.AutoCiXing;
-    autoShowCWord = s.AutoShowCWord;
-    autoShowEWord = s.AutoShowEWord;
-    autoCenter = s.AutoCenter;
-    autoSelectScene = s.AutoSelectScene;
-    autoSave = s.AutoSave;
-    showFull = s.ShowFull;
 
     japanese = m_program.japanese;
     japanese.size = s.EFontSize;
     chinese = m_program.chinese;
     chinese.size = s.CFontSize;
     skin = std::clamp(s.NFaceIndex, 1, 19) - 1;
-    randomFace = s.RandomFace;
-
-    translucency = {Translucency{s.MainWindowTM, s.MainWindowTMV}, Translucency{s.MenuTM, s.MenuTMV},
-                    Translucency{s.HintTM, s.HintTMV}, Translucency{s.MessageWindowTM, s.MessageWindowTMV}};
-    agzFace = s.AGZFace;
+    for (size_t i = 0; i < translucency.size(); ++i)
+        translucency[i] = {s.*kTranslucency[i].first, s.*kTranslucency[i].second};
 }
 
 void OptionsLogic::fillScenes()
@@ -309,18 +328,11 @@ void OptionsLogic::setSinglePlay(bool on)
 void OptionsLogic::accept()
 {
     Settings& s = m_program.settings;
-    s.AgentSuDu = speed;
-    s.AgentYinDiao = pitch;
-    s.AgentRepeat = repeat;
+    for (const auto& [setting, value] : kNumbers)
+        s.*setting = this->*value;
     s.AgentInterval = intervalSeconds * 1000;
-    s.AutoShowAgent = autoShowAgent;
-    s.AnimateAgent = animateAgent;
-    s.AutoShowBalloon = autoShowBalloon;
-    s.RepeatPlay = repeatPlay;
-    s.RandomPlay = randomPlay;
-    s.SinglePlay = singlePlay;
-    s.AutoPlayMusic = autoPlayMusic;
-    s.MusicVolume = musicVolume;
+    for (const auto& [setting, value] : kSwitches)
+        s.*setting = this->*value;
     m_musicListChanged = musicPaths.join(u'\n') != m_program.musicPaths.join(u'\n');
     m_program.musicNames = musicNames;
     m_program.musicPaths = musicPaths;
@@ -328,34 +340,16 @@ void OptionsLogic::accept()
         s.AgentAName = characterFile(characterA);
     if (!characterFile(characterB).isEmpty())
         s.AgentBName = characterFile(characterB);
-    s.AutoHide = autoHide;
-    s.AutoSave = autoSave;
-    s.AutoCiXing = autoCiXing;
-    s.ShowFull = showFull;
-    s.AutoSelectScene = autoSelectScene;
-    s.AutoShowCWord = autoShowCWord;
-    s.AutoShowEWord = autoShowEWord;
-    s.AutoCenter = autoCenter;
     s.EFontName = japanese.name;
     s.EFontSize = japanese.size;
     s.EFontColor = japanese.color;
     s.CFontName = chinese.name;
     s.CFontSize = chinese.size;
     s.CFontColor = chinese.color;
-    s.AGZFace = agzFace;
-    if (m_program.windowEffects) {
-        const auto& t = translucency;
-        s.MainWindowTM = t[0].on;
-        s.MainWindowTMV = t[0].value;
-        s.MenuTM = t[1].on;
-        s.MenuTMV = t[1].value;
-        s.HintTM = t[2].on;
-        s.HintTMV = t[2].value;
-        s.MessageWindowTM = t[3].on;
-        s.MessageWindowTMV = t[3].value;
-    }
+    if (m_program.windowEffects)
+        for (size_t i = 0; i < translucency.size(); ++i)
+            std::tie(s.*kTranslucency[i].first, s.*kTranslucency[i].second) = std::tie(translucency[i].on, translucency[i].value);
     s.NFaceIndex = skin + 1;
-    s.RandomFace = randomFace;
     applyScene();
     m_hooks.applySettings();
     m_hooks.stopAllRequests();
@@ -394,12 +388,9 @@ void OptionsLogic::undo()
         if ((!shown.isEmpty() && shown != name) || voiceSetBack)
             m_hooks.loadCharacter(who, name, false, true);
     }
-    if (m_program.windowEffects) {
-        m_hooks.previewTranslucency(Translucent::MainWindow, s.MainWindowTM, s.MainWindowTMV);
-        m_hooks.previewTranslucency(Translucent::Menu, s.MenuTM, s.MenuTMV);
-        m_hooks.previewTranslucency(Translucent::Hint, s.HintTM, s.HintTMV);
-        m_hooks.previewTranslucency(Translucent::MessageWindow, s.MessageWindowTM, s.MessageWindowTMV);
-    }
+    if (m_program.windowEffects)
+        for (size_t i = 0; i < std::size(kTranslucency); ++i)
+            m_hooks.previewTranslucency(static_cast<Translucent>(i), s.*kTranslucency[i].first, s.*kTranslucency[i].second);
 }
 
 } // namespace talvora
