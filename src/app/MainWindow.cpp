@@ -14,6 +14,7 @@
 #include "tools/RankingWindows.h"
 #include "tools/fulltext/FullTextWindow.h"
 #include "tools/grammar/GrammarWindow.h"
+#include "tools/repeater/RepeaterTool.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -357,6 +358,7 @@ void TForm1::bindCommands()
     m.setHandler(C::Help, [this](int, bool) { m_shell.open(m_programDir + tx(Text::HelpFile)); });
     m.setHandler(C::About, [this](int, bool) { openTool(Tool::About); });
     m.setHandler(C::Dictation, [this](int, bool) { openTool(Tool::Dictation); });
+    m.setHandler(C::Repeater, [this](int, bool) { openTool(Tool::Repeater); });
     m.setHandler(C::Ranking, [this](int, bool) { openTool(Tool::Ranking); });
     m.setHandler(C::Mp3Export, [this](int, bool) { openTool(Tool::Export); });
     m.setHandler(C::SystemSetting, [this](int tag, bool) { openTool(Tool::Options, tag); });
@@ -500,7 +502,7 @@ void TForm1::openDictation()
     style.toolMode = true;
     style.mark = OpenMark::Dictation;
     style.title = style.caption = Text::DictationTitle;
-    auto source = std::make_shared<CatalogueDictationSource>(*m_catalogue);
+    auto source = std::make_shared<CatalogueTestSource>(*m_catalogue);
     auto create = [this, source]() -> std::unique_ptr<QDialog> {
         DictationWindow::Context c;
         c.source = source.get();
@@ -575,6 +577,10 @@ bool TForm1::openTool(Tool tool, int page)
                           {[this, setup] { return std::make_unique<FullTextWindow>(setup, this); }, &FullTextWindow::placeCharacters, {}});
         return true;
     }
+    case Tool::Repeater:
+        openRepeaterTool({*m_toolFrame, *m_catalogue, *m_cast, *m_engine, *englishWord(), *chineseWord(),
+                          m_programDir + tx(Text::RepeaterRecordingFile)});
+        return true;
     case Tool::Grammar:
         m_toolFrame->open(GrammarWindow::style(), {[this] { return std::make_unique<GrammarWindow>(*m_content, this); }, {}, {}});
         return true;

@@ -99,8 +99,15 @@ Mixer::Mixer()
     m_devices.push_back(std::move(device));
 }
 
+Mixer::Mixer(std::vector<std::unique_ptr<MixerDevice>> devices)
+    : m_devices(std::move(devices))
+{
+}
+
 float Mixer::playbackGain(LineRole line) const
 {
+    if (!m_playback)
+        return 1.0f;
     const MixerDestination& d = *m_playback;
     for (int i = 0; i < d.sourceCount(); ++i)
         if (d.source(i).role() == line)
@@ -110,6 +117,8 @@ float Mixer::playbackGain(LineRole line) const
 
 LineRole Mixer::recordingSource() const
 {
+    if (!m_recording)
+        return LineRole::Microphone;
     const MixerDestination& d = *m_recording;
     for (int i = 0; i < d.sourceCount(); ++i)
         if (d.isSelected(i))
@@ -119,6 +128,8 @@ LineRole Mixer::recordingSource() const
 
 float Mixer::recordingGain() const
 {
+    if (!m_recording)
+        return 1.0f;
     const MixerDestination& d = *m_recording;
     for (int i = 0; i < d.sourceCount(); ++i)
         if (d.isSelected(i))

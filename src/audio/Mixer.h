@@ -95,6 +95,9 @@ class Mixer {
 public:
     // The program's layout with its starting levels: microphone selected for recording.
     Mixer();
+    // A model of other sound cards (their names and controls as a system shows them), for the
+    // set-up steps; it carries no signal: its gains are neutral and it records the microphone.
+    explicit Mixer(std::vector<std::unique_ptr<MixerDevice>> devices);
 
     int deviceCount() const { return static_cast<int>(m_devices.size()); }
     MixerDevice& device(int d) { return *m_devices.at(static_cast<size_t>(d)); }

@@ -66,6 +66,11 @@ bool Recorder::recordToFile(const QString& path)
     return true;
 }
 
+bool Recorder::microphoneAvailable()
+{
+    return !QMediaDevices::defaultAudioInput().isNull();
+}
+
 bool Recorder::openMicrophone()
 {
     const QAudioDevice device = QMediaDevices::defaultAudioInput();

@@ -23,6 +23,8 @@ class Recorder : public QObject {
     Q_OBJECT
 public:
     explicit Recorder(QObject* parent = nullptr);
+    // Whether the system offers an input device to record the microphone from.
+    static bool microphoneAvailable();
     // Closes the file of an active recording without further events.
     ~Recorder() override;
 

@@ -1,102 +1,30 @@
 #include "tools/DictationTest.h"
 
-#include "support/TextTable.h"
 #include "tools/DictationRules.h"
 
 namespace talvora {
 
-std::optional<QString> CatalogueDictationSource::customGroup() const
+DictationTest::DictationTest(SceneTestSource& source)
+    : m_scenes(source)
 {
-    const SceneCatalogue& c = m_catalogue;
-    if (c.libraryOpen && c.listsPresent && !c.CSceneList.Lines.isEmpty())
-        return tx(Text::CustomSceneMenuCaption);
-    return std::nullopt;
-}
-
-QStringList CatalogueDictationSource::bigScenes() const
-{
-    return m_catalogue.MBigScene.Lines;
-}
-
-QStringList CatalogueDictationSource::smallScenes(int big) const
-{
-    return m_catalogue.smallSceneTitles(big);
-}
-
-QStringList CatalogueDictationSource::customScenes() const
-{
-    return m_catalogue.CSceneList.Lines;
-}
-
-QStringList CatalogueDictationSource::sentenceLines(int big, int small)
-{
-    return m_catalogue.sentenceLines(big, small);
-}
-
-std::optional<QStringList> CatalogueDictationSource::customSentenceLines(int index)
-{
-    return m_catalogue.customSentenceLines(index);
-}
-
-DictationTest::DictationTest(DictationSource& source)
-    : m_source(source)
-    , m_custom(source.customGroup())
-{
-    if (m_custom) {
-        m_groups.append(*m_custom);
-        m_tests.push_back(source.customScenes());
-    }
-    const QStringList big = source.bigScenes();
-    for (int b = 0; b < big.size(); ++b) {
-        m_groups.append(big.at(b));
-        m_tests.push_back(source.smallScenes(b));
-    }
 }
 
 void DictationTest::start(int bigScene, int smallScene)
 {
-    m_group = bigScene + (m_custom ? 1 : 0);
-    m_test = smallScene;
-    if (m_group >= m_groups.size() || m_test >= tests(m_group).size()) {
-        m_group = m_custom ? 1 : 0;
-        m_test = 0;
-    }
-    load();
+    m_scenes.start(bigScene, smallScene);
+    resetCounters();
     askQuestion(0);
 }
 
 void DictationTest::choose(int group, int test)
 {
-    if (group != m_group || test != m_test) {
-        m_group = group;
-        m_test = test;
-        load();
-    }
+    if (m_scenes.choose(group, test))
+        resetCounters();
     askQuestion(0);
 }
 
-void DictationTest::load()
+void DictationTest::resetCounters()
 {
-    QStringList lines;
-    bool loaded = false;
-    if (m_custom && m_group == 0) {
-        if (const auto custom = m_source.customSentenceLines(m_test)) {
-            lines = *custom;
-            m_testName = *m_custom + u'-' + tests(0).value(m_test);
-            loaded = true;
-        } else {
-            // The custom scene's sentences are gone: the first built-in test stands in (its
-            // menu position, so the check marks agree).
-            m_group = 1;
-            m_test = 0;
-        }
-    }
-    if (!loaded && m_group < m_groups.size()) {
-        const int big = m_group - (m_custom ? 1 : 0);
-        lines = m_source.sentenceLines(big, m_test);
-        m_testName = m_groups.at(m_group) + u'-' + tests(m_group).value(m_test);
-    }
-    parseSentencePairs(lines, m_japanese, m_chinese);
     m_right = m_wrong = m_peeked = m_score = 0;
 }
 
@@ -149,8 +77,8 @@ DictationTest::Outcome DictationTest::click(const QString& answer)
         askQuestion(m_question + 1);
         return Outcome::NextQuestion;
     case ButtonState::Finished:
-        advanceTest();
-        load();
+        m_scenes.advance();
+        resetCounters();
         askQuestion(0);
         return Outcome::NextTest;
     }
@@ -163,19 +91,6 @@ bool DictationTest::peek(const QString& hint)
         return false;
     ++m_peeked;
     return true;
-}
-
-void DictationTest::advanceTest()
-{
-    // Menu order, wrapping from the last test of the last group to the first of the menu;
-    // groups without tests are passed over.
-    for (qsizetype tries = 0; tries <= m_groups.size(); ++tries) {
-        if (++m_test < tests(m_group).size())
-            return;
-        m_test = -1;
-        m_group = (m_group + 1) % static_cast<int>(m_groups.size());
-    }
-    m_test = 0;
 }
 
 } // namespace talvora

@@ -1,45 +1,12 @@
 #pragma once
-// The dictation test without its window: which tests there are (groups in menu order, the
-// custom group first when present), the current test and its sentence pairs, the question
-// being asked, the counters and the score, and the four states of the score button.
-#include "library/SceneCatalogue.h"
+// The dictation test without its window: the test menu and the current test (SceneTests),
+// the question being asked, the counters and the score, and the four states of the score
+// button.
+#include "tools/SceneTests.h"
 
 #include <QString>
-#include <QStringList>
-
-#include <functional>
-#include <optional>
 
 namespace talvora {
-
-// Where the tests come from.
-class DictationSource {
-public:
-    virtual ~DictationSource() = default;
-    // The custom group's caption when the custom library holds scenes, else nothing.
-    virtual std::optional<QString> customGroup() const = 0;
-    virtual QStringList bigScenes() const = 0;
-    virtual QStringList smallScenes(int big) const = 0;
-    virtual QStringList customScenes() const = 0;
-    virtual QStringList sentenceLines(int big, int small) = 0;
-    // Nothing when the custom library lacks the scene's sentences.
-    virtual std::optional<QStringList> customSentenceLines(int index) = 0;
-};
-
-// The catalogue of the running program as a source of tests.
-class CatalogueDictationSource : public DictationSource {
-public:
-    explicit CatalogueDictationSource(SceneCatalogue& catalogue) : m_catalogue(catalogue) {}
-    std::optional<QString> customGroup() const override;
-    QStringList bigScenes() const override;
-    QStringList smallScenes(int big) const override;
-    QStringList customScenes() const override;
-    QStringList sentenceLines(int big, int small) override;
-    std::optional<QStringList> customSentenceLines(int index) override;
-
-private:
-    SceneCatalogue& m_catalogue;
-};
 
 class DictationTest {
 public:
@@ -47,12 +14,10 @@ public:
     // What a click of the score button (or Enter, or a matching edit) did.
     enum class Outcome { NoQuestion, Blank, Right, Wrong, RightAndFinished, WrongAndFinished, NextQuestion, NextTest };
 
-    explicit DictationTest(DictationSource& source);
+    explicit DictationTest(SceneTestSource& source);
 
-    // The test menu: group captions in menu order and the tests of each.
-    const QStringList& groups() const { return m_groups; }
-    const QStringList& tests(int group) const { return m_tests.at(group); }
-    bool hasCustomGroup() const { return m_custom.has_value(); }
+    // The test menu.
+    const SceneTests& scenes() const { return m_scenes; }
 
     // Opening: the test of the reader's scene, at its first question.
     void start(int bigScene, int smallScene);
@@ -60,14 +25,12 @@ public:
     // loaded with fresh counters, the current one keeps them.
     void choose(int group, int test);
 
-    int group() const { return m_group; }
-    int test() const { return m_test; }
-    QString testName() const { return m_testName; }
-    int questionCount() const { return static_cast<int>(m_japanese.size()); }
+    QString testName() const { return m_scenes.name(); }
+    int questionCount() const { return m_scenes.count(); }
     int questionIndex() const { return m_question; }
     bool hasQuestion() const { return m_question < questionCount(); }
-    QString sentence() const { return m_japanese.value(m_question); }
-    QString translation() const { return m_chinese.value(m_question); }
+    QString sentence() const { return m_scenes.japanese().value(m_question); }
+    QString translation() const { return m_scenes.chinese().value(m_question); }
     QString mask() const;
     ButtonState state() const { return m_state; }
 
@@ -85,20 +48,11 @@ public:
     bool peek(const QString& hint);
 
 private:
-    void load();
+    void resetCounters();
     void askQuestion(int index);
     bool scoreAnswer(const QString& answer);
-    void advanceTest();
 
-    DictationSource& m_source;
-    std::optional<QString> m_custom;
-    QStringList m_groups;
-    std::vector<QStringList> m_tests;
-    int m_group = 0;
-    int m_test = 0;
-    QString m_testName;
-    QStringList m_japanese;
-    QStringList m_chinese;
+    SceneTests m_scenes;
     int m_question = 0;
     int m_right = 0;
     int m_wrong = 0;

@@ -7,8 +7,8 @@
 #include "support/TextTable.h"
 #include "support/Trace.h"
 #include "tools/DictationRules.h"
+#include "tools/TestMenu.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
@@ -172,7 +172,7 @@ DictationWindow::DictationWindow(Context context, QWidget* parent)
             [this](bool on) { m_chinese->setText(on ? m_test.translation() : QString()); });
     connect(m_showAnswer, &QCheckBox::toggled, this, [this](bool on) { m_tip->setText(on ? m_test.mask() : QString()); });
 
-    BuildTestMenu();
+    buildTestMenu(*m_testMenu, m_test.scenes(), [this](int g, int t) { ChooseTest(g, t); });
     m_test.start(m_context.bigScene, m_context.smallScene);
     m_rankingButton->setEnabled(QFileInfo::exists(m_context.ranking.rankingFile));
     markTest();
@@ -192,34 +192,9 @@ void DictationWindow::showEvent(QShowEvent* event)
     ShowQuestion();
 }
 
-void DictationWindow::BuildTestMenu()
-{
-    auto* groups = new QActionGroup(m_testMenu);
-    for (int g = 0; g < m_test.groups().size(); ++g) {
-        QMenu* sub = m_testMenu->addMenu(m_test.groups().at(g));
-        sub->menuAction()->setCheckable(true);
-        groups->addAction(sub->menuAction());
-        auto* items = new QActionGroup(sub);
-        const QStringList& tests = m_test.tests(g);
-        for (int t = 0; t < tests.size(); ++t) {
-            QAction* item = sub->addAction(tests.at(t));
-            item->setCheckable(true);
-            items->addAction(item);
-            connect(item, &QAction::triggered, this, [this, g, t] { ChooseTest(g, t); });
-        }
-    }
-}
-
 void DictationWindow::markTest()
 {
-    const QList<QAction*> groups = m_testMenu->actions();
-    if (m_test.group() >= groups.size())
-        return;
-    QAction* group = groups.at(m_test.group());
-    group->setChecked(true);
-    const QList<QAction*> items = group->menu()->actions();
-    if (m_test.test() < items.size())
-        items.at(m_test.test())->setChecked(true);
+    talvora::markTest(*m_testMenu, m_test.scenes());
     m_testLabel->setText(m_test.testName());
     m_testLabel->setToolTip(m_test.testName());
     showCounters();

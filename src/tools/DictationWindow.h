@@ -27,7 +27,7 @@ class DictationWindow : public QDialog {
     Q_OBJECT
 public:
     struct Context {
-        DictationSource* source = nullptr;
+        SceneTestSource* source = nullptr;
         CharacterCast* cast = nullptr;
         // The reader's scene: the test to start with.
         int bigScene = 0;
@@ -56,7 +56,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void BuildTestMenu();
     void ShowQuestion();
     void showCounters();
     void showScored(bool right);

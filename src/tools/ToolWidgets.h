@@ -4,6 +4,7 @@
 #include "support/TextIds.h"
 #include "support/TextTable.h"
 
+#include <QString>
 #include <QWidget>
 
 #include <optional>
@@ -24,6 +25,8 @@ W* named(W* widget, const char* name, std::optional<Text> hint = std::nullopt)
 
 // A button that Enter does not press.
 QPushButton* pushButton(QWidget* parent, const char* name, Text caption, std::optional<Text> hint = std::nullopt);
+// The same with the form's own caption and hint.
+QPushButton* pushButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = {});
 QCheckBox* checkBox(QWidget* parent, const char* name, Text caption, std::optional<Text> hint, bool checked);
 
 } // namespace talvora

@@ -166,7 +166,7 @@ TEST_F(MainWindowFixture, EveryEnabledMenuItemRunsAHandlerAndAboutOpensThroughTh
     TForm1 form(programDir, false, shell(), audio::speechEngine());
     form.show();
     // Only the commands whose windows are still to come are offered disabled.
-    const QStringList waiting = {"N8", "T1", "CustomSceneManager"};
+    const QStringList waiting = {"T1", "CustomSceneManager"};
     for (const QAction* a : form.menu().menu()->findChildren<QAction*>()) {
         if (MainMenu::commandOf(a) && a->isVisible()) {
             EXPECT_EQ(a->isEnabled(), !waiting.contains(a->objectName())) << a->objectName().toStdString();

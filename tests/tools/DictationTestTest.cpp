@@ -11,7 +11,7 @@ using S = DictationTest::ButtonState;
 namespace {
 
 // Two big scenes of two small scenes; the number of sentences of each test is given.
-class FakeSource : public DictationSource {
+class FakeSource : public SceneTestSource {
 public:
     std::optional<QString> custom;
     QStringList customNames;
@@ -106,7 +106,7 @@ TEST(DictationTest, PeeksCountOnceAndRechoosingKeepsTheCounters)
 
     // The test under way again: first question, counters kept; right never exceeds N.
     for (int round = 0; round < 3; ++round) {
-        t.choose(t.group(), t.test());
+        t.choose(t.scenes().group(), t.scenes().test());
         answerAll(t, true);
     }
     EXPECT_EQ(t.questionIndex(), 3);
@@ -156,6 +156,6 @@ TEST(DictationTest, AnEmptyTestAsksNothingAndAMissingCustomSceneFallsBack)
     DictationTest c(source);
     c.start(0, 0);
     c.choose(0, 0); // the custom scene has no sentences in the library
-    EXPECT_EQ(std::make_pair(c.group(), c.test()), std::make_pair(1, 0));
+    EXPECT_EQ(std::make_pair(c.scenes().group(), c.scenes().test()), std::make_pair(1, 0));
     EXPECT_EQ(c.testName(), QStringLiteral("问候-一"));
 }

@@ -17,7 +17,7 @@ using namespace talvora::testing;
 
 namespace {
 
-class OneTestSource : public DictationSource {
+class OneTestSource : public SceneTestSource {
 public:
     QStringList sentences{QStringLiteral("はい、そうです。   是的。"), QStringLiteral("Yes.   是。")};
     std::optional<QString> customGroup() const override { return std::nullopt; }

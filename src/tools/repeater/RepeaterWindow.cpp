@@ -1,0 +1,332 @@
+#include "tools/repeater/RepeaterWindow.h"
+
+#include "agent/AgentCharacter.h"
+#include "audio/AudioEngine.h"
+#include "audio/Recorder.h"
+#include "audio/SpeechEngine.h"
+#include "audio/SpeechSynthesizer.h"
+#include "audio/Mixer.h"
+#include "audio/WavePlayer.h"
+#include "reader/ReadingEngine.h"
+#include "reader/cast/CharacterCast.h"
+#include "support/TextTable.h"
+#include "tools/TestMenu.h"
+#include "tools/ToolWidgets.h"
+#include "tools/repeater/ReadingPicture.h"
+#include "tools/repeater/RepeaterLayout.h"
+#include "tools/repeater/RepeaterMixer.h"
+
+#include <QCheckBox>
+#include <QCursor>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+
+namespace talvora {
+
+namespace {
+
+constexpr int kWordLeft = 12;
+
+// The recorder, the player and character A of the running program.
+class CastDevices : public RepeaterDevices {
+public:
+    explicit CastDevices(CharacterCast& cast) : m_cast(cast) {}
+
+    bool startRecording(const QString& path, QString& error) override
+    {
+        repeater::PreparePlaybackLines(audio::mixer());
+        repeater::SelectMicrophone(audio::mixer());
+        if (m_recorder.recordToFile(path))
+            return true;
+        error = m_recorder.errorText();
+        return false;
+    }
+    qint64 stopRecording() override
+    {
+        const qint64 ms = m_recorder.position();
+        m_recorder.stop();
+        return ms;
+    }
+    bool play(const QString& path, QString& error) override
+    {
+        if (m_player.play(path))
+            return true;
+        error = m_player.errorText();
+        return false;
+    }
+    void stopPlayer() override { m_player.stop(); }
+    void speakModel(const QString& sentence) override
+    {
+        m_cast.StopAllRequests();
+        agent::AgentCharacter* a = m_cast.character(Speaker::A);
+        if (!a)
+            return;
+        const agent::Request request = a->Speak(RepeaterWindow::speechText(m_cast, sentence));
+        if (agent::AgentCharacter* b = m_cast.character(Speaker::B))
+            b->Wait(request);
+    }
+    void stopSpeech() override { m_cast.StopAllRequests(); }
+
+    audio::Recorder& recorder() { return m_recorder; }
+    audio::WavePlayer& player() { return m_player; }
+
+private:
+    CharacterCast& m_cast;
+    audio::Recorder m_recorder;
+    audio::WavePlayer m_player;
+};
+
+QLabel* sentenceLabel(QWidget* parent, const char* name, const QLabel* reader)
+{
+    auto* label = named(new QLabel(parent), name);
+    if (reader) {
+        label->setFont(reader->font());
+        label->setPalette(reader->palette());
+        label->setStyleSheet(reader->styleSheet());
+    }
+    return label;
+}
+
+} // namespace
+
+QString RepeaterWindow::speechText(const CharacterCast& cast, const QString& sentence)
+{
+    return cast.pitchTag() + cast.speedTag() + ReadingEngine::mapForm(sentence);
+}
+
+RepeaterWindow::RepeaterWindow(Context context, QWidget* parent)
+    : QDialog(parent)
+    , m_context(std::move(context))
+{
+    setObjectName(QStringLiteral("TForm12"));
+    setWindowTitle(tx(Text::RepeaterTitle));
+
+    auto* devices = m_context.devices ? nullptr : new CastDevices(*m_context.cast);
+    m_devices = m_context.devices ? std::move(m_context.devices) : std::unique_ptr<RepeaterDevices>(devices);
+    m_session = std::make_unique<RepeaterSession>(*m_context.source, *m_devices, m_context.recordingFile,
+                                                  m_context.microphone);
+
+    m_wordBar = named(new QFrame(this), "WordShowBar");
+    m_wordBar->setFrameShape(QFrame::StyledPanel);
+    m_english = sentenceLabel(m_wordBar, "EnglishWord", m_context.englishWord);
+    m_chinese = sentenceLabel(m_wordBar, "ChineseWord", m_context.chineseWord);
+    m_picture = new ReadingPicture(this);
+
+    m_chooseTest = named(new QToolButton(this), "bsSkinMenuSpeedButton1");
+    m_chooseTest->setText(QStringLiteral("选择情景对话"));
+    m_chooseTest->setToolTip(QStringLiteral("选择情景对话"));
+    m_chooseTest->setPopupMode(QToolButton::InstantPopup);
+    m_testMenu = named(new QMenu(m_chooseTest), "TestMenu");
+    m_chooseTest->setMenu(m_testMenu);
+    m_testLabel = named(new QLabel(this), "TestLabel");
+    m_status = named(new QLabel(this), "StatusLabel");
+    QFont statusFont = m_status->font();
+    statusFont.setPixelSize(15);
+    m_status->setFont(statusFont);
+    m_status->setAlignment(Qt::AlignCenter);
+    m_status->setWordWrap(true);
+    m_status->setMinimumHeight(2 * QFontMetrics(statusFont).height() + 4);
+    m_level = named(new QProgressBar(this), "PlayJD");
+    m_level->setRange(0, 100);
+    m_level->setTextVisible(false);
+    m_level->setMaximumHeight(12);
+    m_model = pushButton(this, "YuanYinRead", QStringLiteral("原音朗读"), QStringLiteral("原音朗读"));
+    m_record = pushButton(this, "StartReadBtn", tx(Text::RepeaterRecordStart));
+    m_play = pushButton(this, "PlayBtn", QStringLiteral("播放"), QStringLiteral("播放您所朗读的跟读音"));
+    m_back = pushButton(this, "BackBtn", QStringLiteral("上一句"), QStringLiteral("上一句"));
+    m_next = pushButton(this, "NextBtn", QStringLiteral("下一句"), QStringLiteral("下一句"));
+    m_compare = pushButton(this, "DuiBiBtn", QStringLiteral("声音对比"), QStringLiteral("跟读音与原音作对比"));
+    m_total = named(new QLabel(this), "TotalTi");
+    m_read = named(new QLabel(this), "AlreadyRead");
+    m_left = named(new QLabel(this), "YuRead");
+    m_autoCenter = named(new QCheckBox(QStringLiteral("主窗口居中"), this), "SKAutoCenter");
+    m_autoCenter->setToolTip(QStringLiteral("朗读时主窗口与屏幕保持居中对齐"));
+    m_autoCenter->setChecked(true);
+    // The keys drive the window; no control takes the focus (Space would press it).
+    for (QWidget* w : std::initializer_list<QWidget*>{m_chooseTest, m_model, m_record, m_play, m_back, m_next,
+                                                      m_compare, m_autoCenter})
+        w->setFocusPolicy(Qt::NoFocus);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(m_wordBar, 0, 0, 1, 2);
+    grid->addWidget(m_picture, 1, 0, 1, 2);
+    auto* controls = named(new QWidget(this), "ControlPanel");
+    auto* c = new QGridLayout(controls);
+    c->setContentsMargins(0, 0, 0, 0);
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_chooseTest);
+    top->addWidget(new QLabel(QStringLiteral("当前情景对话："), controls));
+    top->addWidget(m_testLabel, 1);
+    c->addLayout(top, 0, 0, 1, 3);
+    c->addWidget(m_status, 1, 0, 1, 3);
+    c->addWidget(m_level, 2, 0, 1, 3);
+    c->addWidget(m_model, 3, 0);
+    c->addWidget(m_record, 3, 1);
+    c->addWidget(m_play, 3, 2);
+    c->addWidget(m_back, 4, 0);
+    c->addWidget(m_next, 4, 1);
+    c->addWidget(m_compare, 4, 2);
+    grid->addWidget(controls, 2, 0);
+    auto* panel = named(new QGroupBox(this), "StatusPanel");
+    auto* p = new QVBoxLayout(panel);
+    p->addWidget(m_total);
+    p->addWidget(m_read);
+    p->addWidget(m_left);
+    p->addStretch();
+    p->addWidget(m_autoCenter);
+    grid->addWidget(panel, 2, 1);
+    grid->setColumnStretch(0, 1);
+
+    buildTestMenu(*m_testMenu, m_session->scenes(), [this](int g, int t) {
+        m_session->choose(g, t);
+        markTest(*m_testMenu, m_session->scenes());
+    });
+    connect(m_model, &QPushButton::clicked, m_session.get(), &RepeaterSession::readModel);
+    connect(m_record, &QPushButton::clicked, m_session.get(), &RepeaterSession::toggleRecording);
+    connect(m_play, &QPushButton::clicked, m_session.get(), &RepeaterSession::togglePlayback);
+    connect(m_compare, &QPushButton::clicked, m_session.get(), &RepeaterSession::toggleCompare);
+    connect(m_back, &QPushButton::clicked, this, [this] { navigate(m_back, &RepeaterSession::back); });
+    connect(m_next, &QPushButton::clicked, this, [this] { navigate(m_next, &RepeaterSession::next); });
+    connect(m_session.get(), &RepeaterSession::sentenceShown, this, &RepeaterWindow::ShowSentence);
+    connect(m_session.get(), &RepeaterSession::changed, this, &RepeaterWindow::refresh);
+    connect(m_session.get(), &RepeaterSession::recorded, this, &RepeaterWindow::showLearnerPicture);
+    if (devices) {
+        auto level = [this](int percent) { m_level->setValue(percent); };
+        connect(&devices->recorder(), &audio::Recorder::level, this, level);
+        connect(&devices->recorder(), &audio::Recorder::deactivated, this, [this] { m_level->setValue(0); });
+        connect(&devices->player(), &audio::WavePlayer::level, this, level);
+        connect(&devices->player(), &audio::WavePlayer::deactivated, this, [this] {
+            m_session->playerStopped();
+            m_level->setValue(0);
+        });
+    }
+    refresh();
+}
+
+RepeaterWindow::~RepeaterWindow() = default;
+
+void RepeaterWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    m_session->start(m_context.bigScene, m_context.smallScene);
+    markTest(*m_testMenu, m_session->scenes());
+}
+
+void RepeaterWindow::ShowSentence()
+{
+    const RepeaterSession& s = *m_session;
+    if (m_context.cast)
+        m_context.cast->SetVoiceMode(tx(Text::VoiceModeHide));
+    m_testLabel->setText(s.scenes().name());
+    m_testLabel->setToolTip(s.scenes().name());
+    m_total->setText(tx(Text::RepeaterTotalFormat).arg(s.count()));
+    m_read->setText(tx(Text::RepeaterReadFormat).arg(s.count() > 0 ? s.index() + 1 : 0));
+    m_left->setText(tx(Text::RepeaterLeftFormat).arg(std::max(0, s.count() - s.index() - 1)));
+    m_english->setText(s.sentence());
+    m_english->setToolTip(s.sentence());
+    m_chinese->setText(s.translation());
+    m_chinese->setToolTip(s.translation());
+    m_english->adjustSize();
+    m_chinese->adjustSize();
+    m_wordBar->setFixedHeight(m_english->height() + m_chinese->height() + 24);
+    const repeater::WordBarTops tops = repeater::wordBarTops(m_wordBar->height(), m_english->height(), m_chinese->height());
+    m_english->move(kWordLeft, tops.english);
+    m_chinese->move(kWordLeft, tops.chinese);
+    fitWidth();
+    m_back->setEnabled(s.canGoBack());
+    m_next->setEnabled(s.canGoNext());
+    showModelPicture();
+}
+
+void RepeaterWindow::fitWidth()
+{
+    const QRect screen = this->screen()->geometry();
+    const int need = std::max(m_english->width(), m_chinese->width()) + 2 * kWordLeft + 2 * layout()->contentsMargins().left();
+    const repeater::WindowWidth w = repeater::windowWidth(need, screen.width());
+    const int frame = isVisible() ? frameGeometry().width() - width() : 0;
+    setFixedWidth(w.outer ? w.width - frame : w.width);
+    if (m_autoCenter->isChecked())
+        move(screen.left() + (screen.width() - (width() + frame)) / 2, y());
+}
+
+void RepeaterWindow::refresh()
+{
+    using P = RepeaterSession::Phase;
+    const RepeaterSession& s = *m_session;
+    m_status->setText(s.status());
+    const bool recording = s.phase() == P::Recording;
+    m_record->setText(tx(recording ? Text::RepeaterRecordStop : Text::RepeaterRecordStart));
+    m_record->setToolTip(tx(!s.microphone() ? Text::RepeaterNoMicrophoneHint
+                                : recording ? Text::RepeaterRecordStopHint
+                                            : Text::RepeaterRecordHint));
+    m_record->setEnabled(s.canRecord());
+    const bool playing = s.phase() == P::Playing;
+    m_play->setText(playing ? tx(Text::RepeaterPlayStop) : QStringLiteral("播放"));
+    m_play->setToolTip(playing ? tx(Text::RepeaterPlayStopHint)
+                       : s.hasRecording() ? QStringLiteral("播放您所朗读的跟读音")
+                                          : tx(Text::RepeaterNeedRecordingHint));
+    m_play->setEnabled(s.canPlay());
+    m_compare->setText(s.comparing() ? tx(Text::RepeaterCompareStop) : QStringLiteral("声音对比"));
+    m_compare->setToolTip(s.comparing() ? tx(Text::RepeaterCompareStopHint)
+                          : s.hasRecording() ? QStringLiteral("跟读音与原音作对比")
+                                             : tx(Text::RepeaterNeedRecordingHint));
+    m_compare->setEnabled(s.canCompare());
+}
+
+void RepeaterWindow::showModelPicture()
+{
+    const QString sentence = m_session->sentence();
+    if (sentence.isEmpty() || !m_context.cast) {
+        m_picture->setModel({});
+        return;
+    }
+    const agent::AgentCharacter* a = m_context.cast->character(Speaker::A);
+    const QString voice = a ? a->TTSModeID() : audio::speechEngine().modeIds().value(0);
+    const audio::RenderedSpeech speech = audio::renderSpeech(speechText(*m_context.cast, sentence), voice);
+    m_picture->setModel(analyseReading(speech.frames, audio::kSampleRate, audio::kChannels));
+    m_picture->setLearner({});
+}
+
+void RepeaterWindow::showLearnerPicture()
+{
+    m_picture->setLearner(analyseReadingFile(m_session->recordingFile()));
+}
+
+void RepeaterWindow::navigate(QPushButton* button, void (RepeaterSession::*step)())
+{
+    (m_session.get()->*step)();
+    // The pointer follows the button, so that clicking on works although the window changed
+    // its width or place.
+    QCursor::setPos(geometry().topLeft() + button->mapTo(this, button->rect().center()));
+}
+
+void RepeaterWindow::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space: m_session->toggleRecording(); return;
+    case Qt::Key_P: m_session->togglePlayback(); return;
+    case Qt::Key_C: m_session->toggleCompare(); return;
+    case Qt::Key_R: m_session->readModel(); return;
+    case Qt::Key_Left:
+        if (m_session->canGoBack())
+            m_session->back();
+        return;
+    case Qt::Key_Right:
+        if (m_session->canGoNext())
+            m_session->next();
+        return;
+    default: QDialog::keyPressEvent(event);
+    }
+}
+
+} // namespace talvora
