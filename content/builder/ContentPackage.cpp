@@ -64,6 +64,14 @@ QList<PackageEntry> packageEntries(const Content& content, const QString& marker
     return entries;
 }
 
+QList<PackageEntry> skinEntries(const QList<package::SkinData>& skins)
+{
+    QList<PackageEntry> entries;
+    for (qsizetype i = 0; i < skins.size(); ++i)
+        entries.append({package::skinEntryName(static_cast<int>(i + 1)), package::storeSkin(skins[i].toBytes()), false});
+    return entries;
+}
+
 bool writePackage(const QList<PackageEntry>& entries, const QString& output, const QString& password, QString* error)
 {
     // Assembled beside the output and renamed over it at the end: a failed build leaves the

@@ -4,6 +4,8 @@
 // the default playlist and the marker entry, under the entry names of the text table.
 #include "ContentSources.h"
 
+#include "package/StoredSkin.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -18,6 +20,10 @@ struct PackageEntry {
 
 // The entries of the content package, in the order they are written.
 QList<PackageEntry> packageEntries(const Content& content, const QString& marker);
+
+// The skin entries of schemes 1..n in their stored form, unenciphered: the program reads
+// them with the package password cleared.
+QList<PackageEntry> skinEntries(const QList<package::SkinData>& skins);
 
 // Writes the entries into `output` (replacing it atomically); false with `error` set when the
 // package cannot be written.

@@ -3,6 +3,7 @@
 // Problems are printed as "file:line: what is wrong" and make the exit status 1.
 #include "ContentPackage.h"
 #include "ContentSources.h"
+#include "SkinSources.h"
 
 #include "audio/KanaReader.h"
 #include "support/TLxJS.h"
@@ -11,6 +12,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 
 #include <cstdio>
 
@@ -64,6 +66,18 @@ int main(int argc, char** argv)
                     known.Lines << audio::KanaReader::knownReadingLine(p.japanese);
         known.Lines.removeDuplicates();
         entries.append({tx(Text::KanaReadingsEntry), known.saveToBytes(), true});
+    }
+    // The skins, when the sources have them (small test folders do not).
+    const QString skinFolder = QDir(parser.value(QStringLiteral("source"))).filePath(QStringLiteral("skins"));
+    if (QDir(skinFolder).exists()) {
+        SkinSources skins;
+        if (!skins.read(skinFolder)) {
+            for (const QString& e : skins.errors())
+                std::fprintf(stderr, "%s\n", e.toLocal8Bit().constData());
+            std::fputs("content_builder: the skins have problems; the content package was not written\n", stderr);
+            return 1;
+        }
+        entries.append(skinEntries(skins.skins()));
     }
     if (!writePackage(entries, output, password, &error)) {
         std::fprintf(stderr, "content_builder: %s\n", error.toLocal8Bit().constData());

@@ -1,6 +1,8 @@
 #include "app/MainWindow.h"
 
 #include "audio/KanaReader.h"
+#include "audio/Mixer.h"
+#include "export/ExportMixer.h"
 #include "export/window/ExportTool.h"
 #include "package/ContentPassword.h"
 #include "prefs/OptionsWindow.h"
@@ -47,9 +49,10 @@ QString requestKind(const agent::Request& r)
 TForm1::TForm1(QString programDir, bool windowEffects, Shell shell, audio::SpeechEngine& speech, QWidget* parent)
     : WordBarWindow(m_settings, parent)
     , m_programDir(std::move(programDir))
+    , m_files(m_programDir)
     , m_windowEffects(windowEffects)
     , m_shell(std::move(shell))
-    , m_store(m_programDir, m_windowEffects)
+    , m_store(m_files, m_windowEffects)
 {
     setObjectName(QStringLiteral("TForm1"));
     m_cast = std::make_unique<CharacterCast>(m_programDir, m_settings, speech);
@@ -69,13 +72,17 @@ void TForm1::FormCreate()
 {
     // The settings come first: they may hold the content package's password.
     m_settings = m_store.load([] { return QRandomGenerator::global()->bounded(1, 20); });
+    TLxJS::removeUnfinishedSaves(rankingFile());
     m_content = std::make_unique<PackageFile>(m_programDir + tx(Text::ContentPackageFile),
                                               package::effectiveContentPassword(m_settings.ContentPassword));
+    m_windowAlpha = new WindowAlpha(this);
+    qApp->installEventFilter(m_windowAlpha);
+    LoadSkin(m_settings.NFaceIndex);
     applyLabelSettings();
     InitialWordBarLayout();
 
     m_menu = new MainMenu(this);
-    const QString libraryPath = m_programDir + tx(Text::CustomLibraryFile);
+    const QString libraryPath = m_files.dataFile(tx(Text::CustomLibraryFile));
     m_catalogue = std::make_unique<SceneCatalogue>(*m_content, [libraryPath](bool create) -> std::unique_ptr<PackageEntries> {
         if (QFileInfo(libraryPath).isFile())
             return std::make_unique<PackageFile>(libraryPath);
@@ -121,9 +128,34 @@ void TForm1::FormCreate()
     connect(m_menu->submenu(QStringLiteral("ChangeSSMenu")), &QMenu::aboutToShow, this,
             [this] { m_menu->updateSceneSteps(*m_catalogue, m_settings.AutoSelectScene); });
     connectCharacterEvents();
+    createMusicAndTip();
 
     ApplySettings();
     m_catalogue->restoreAtStartUp();
+}
+
+void TForm1::createMusicAndTip()
+{
+    const auto draw = [](int bound) { return static_cast<int>(QRandomGenerator::global()->bounded(bound)); };
+    BackgroundMusic::Hooks hooks;
+    hooks.defaultNames = [this] {
+        TLxJS names;
+        m_catalogue->LoadPackageList(names, tx(Text::DefaultPlaylistEntry));
+        return names.Lines;
+    };
+    hooks.defaultFolder = m_programDir + tx(Text::MusicFolder);
+    hooks.showError = m_shell.showError;
+    hooks.draw = draw;
+    m_music = std::make_unique<BackgroundMusic>(m_settings, std::move(hooks));
+    connect(m_music.get(), &BackgroundMusic::playlistChanged, m_menu, [this] { m_menu->buildPlaylistMenu(m_music->names()); });
+    connect(m_music.get(), &BackgroundMusic::started, m_menu, &MainMenu::markPlaylistItem);
+    connect(m_music.get(), &BackgroundMusic::marked, m_menu, &MainMenu::markPlaylistItem);
+    connect(m_menu, &MainMenu::playlistItemChosen, m_music.get(), &BackgroundMusic::PlayListItemClick);
+
+    TLxJS tips;
+    if (m_content->hasEntry(tx(Text::TipListEntry)))
+        m_catalogue->LoadPackageList(tips, tx(Text::TipListEntry));
+    m_tip = std::make_unique<TipWindow>(tips.Lines, m_settings, draw);
 }
 
 void TForm1::connectCharacterEvents()
@@ -163,6 +195,7 @@ void TForm1::ApplySettings()
     }
     m_cast->MarkCharacterMenus();
     m_menu->applySettings(s);
+    m_music->applyVolume();
     showRankingCommand();
     applyLabelSettings();
     m_cast->MakeSpeedTag();
@@ -171,8 +204,30 @@ void TForm1::ApplySettings()
     m_menu->markScene(*m_catalogue);
     if (m_windowEffects) {
         setWindowOpacity(s.MainWindowTM ? s.MainWindowTMV / 255.0 : 1.0);
-        m_menu->menu()->setWindowOpacity(s.MenuTM ? s.MenuTMV / 255.0 : 1.0);
+        const QList<QMenu*> menus = findChildren<QMenu*>();
+        for (QMenu* menu : menus)
+            menu->setWindowOpacity(s.MenuTM ? s.MenuTMV / 255.0 : 1.0);
+        m_windowAlpha->setHints(s.HintTM, s.HintTMV);
+        m_windowAlpha->setMessageBoxes(s.MessageWindowTM, s.MessageWindowTMV);
     }
+}
+
+void TForm1::LoadSkin(int n)
+{
+    if (const std::optional<package::SkinData> skin = SkinBook::load(*m_content, n))
+        applySkin(*skin);
+    else
+        qCWarning(lcApp).noquote() << "the skin of scheme" << SkinBook::scheme(n) << "is not one this program reads";
+    trace::write(QStringLiteral("skin"), QStringLiteral("load"), QString::number(SkinBook::scheme(n)));
+}
+
+void TForm1::N24Click(int scheme)
+{
+    m_settings.NFaceIndex = scheme;
+    m_settings.RandomFace = false;
+    LoadSkin(scheme);
+    // The bar's border may have changed: fitted again, its client height follows the bar.
+    FitWordBar();
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -204,7 +259,13 @@ void TForm1::StartUp()
     m_engine->startAt(m_settings.AutoSave ? m_settings.LoadCurIndex : 0);
     raise();
     m_cast->ShowCharacters();
-    loadPlaylist();
+    m_music->startUp(m_files.dataFile(tx(Text::PlaylistNamesFile)), m_files.dataFile(tx(Text::PlaylistPathsFile)));
+    // Until the program has been closed once, the tip shows whatever StartTip says.
+    if (m_settings.StartTip || !m_settings.FirstExitDone) {
+        m_tip->tip().shownBefore = m_settings.FirstExitDone;
+        T1Click();
+    }
+    PrepareMixer();
     if (m_settings.ShowQMRMBTip) {
         ShowTipBalloon();
         raise();
@@ -223,32 +284,16 @@ void TForm1::loadKnownReadings()
     audio::KanaReader::addKnownReadings(readings.Lines);
 }
 
-void TForm1::loadPlaylist()
+void TForm1::T1Click()
 {
-    const QString names = m_programDir + tx(Text::PlaylistNamesFile);
-    const QString paths = m_programDir + tx(Text::PlaylistPathsFile);
-    if (m_settings.FirstRun) {
-        m_settings.FirstRun = false;
-        LoadDefaultPlaylist();
-    } else if (QFileInfo(names).isFile() && QFileInfo(paths).isFile()) {
-        (void)m_musicList.loadFromFile(names);
-        (void)m_musicPath.loadFromFile(paths);
-        if (m_musicList.Lines.size() != m_musicPath.Lines.size())
-            qCWarning(lcApp).noquote() << "the playlist files disagree:" << m_musicList.Lines.size() << "names,"
-                                       << m_musicPath.Lines.size() << "paths";
-    }
-    if (m_musicList.Lines.isEmpty()) {
-        LoadDefaultPlaylist();
-        m_settings.MusicIndex = 0;
-    }
+    m_toolFrame->showModeless(*m_tip);
 }
 
-void TForm1::LoadDefaultPlaylist()
+void TForm1::PrepareMixer()
 {
-    m_catalogue->LoadPackageList(m_musicList, tx(Text::DefaultPlaylistEntry));
-    m_musicPath.Lines.clear();
-    for (const QString& name : std::as_const(m_musicList.Lines))
-        m_musicPath.Lines.append(m_programDir + tx(Text::MusicFolder) + name);
+    // Speech and music audible, the microphone quiet: the same set-up the recording export
+    // makes, on the program's own mixer.
+    mp3::PrepareMixLevels(audio::mixer());
 }
 
 // ---- The characters and the word bar for the reading engine. ----
@@ -352,6 +397,7 @@ void TForm1::bindCommands()
     });
     m.setHandler(C::ShowChinese, [this](int, bool) { toggleLabel(true); });
     m.setHandler(C::ShowJapanese, [this](int, bool) { toggleLabel(false); });
+    m.setHandler(C::Skin, [this](int tag, bool) { N24Click(tag); });
     m.setHandler(C::PlayStop, [this](int, bool) { m_engine->PlayStopReadClick(); });
     m.setHandler(C::FullText, [this](int, bool) { openTool(Tool::FullText); });
     m.setHandler(C::Grammar, [this](int, bool) { openTool(Tool::Grammar); });
@@ -362,6 +408,12 @@ void TForm1::bindCommands()
     m.setHandler(C::Ranking, [this](int, bool) { openTool(Tool::Ranking); });
     m.setHandler(C::Mp3Export, [this](int, bool) { openTool(Tool::Export); });
     m.setHandler(C::SystemSetting, [this](int tag, bool) { openTool(Tool::Options, tag); });
+    m.setHandler(C::DailyTip, [this](int, bool) { T1Click(); });
+    m.setHandler(C::MusicMode, [this](int tag, bool on) {
+        m_music->SinglePlayMenuClick(tag, on);
+        m_menu->markMusicModes(m_settings);
+    });
+    m.setHandler(C::MusicPlay, [this](int tag, bool) { m_music->BackPlayMenuClick(tag); });
     m.setHandler(C::RestoreDefaults, [this](int, bool) { RestoreDefaults(); });
     m.setHandler(C::Exit, [this](int, bool) { ExitMenuClick(); });
     m.setHandler(C::HideMenu, [](int, bool) {});
@@ -456,6 +508,7 @@ void TForm1::RestoreDefaults()
         }
     }
     m_cast->FindCharacterPositions();
+    LoadSkin(m_settings.NFaceIndex);
     const QSize screen = screenGeometry().size();
     if (agent::AgentCharacter* a = m_cast->character(Speaker::A)) {
         a->setLeft(static_cast<qint16>(x() - a->Width()));
@@ -487,7 +540,7 @@ void TForm1::requestExit()
 
 QString TForm1::rankingFile() const
 {
-    return m_programDir + tx(Text::RankingFile);
+    return m_files.dataFile(tx(Text::RankingFile));
 }
 
 void TForm1::showRankingCommand()
@@ -579,7 +632,7 @@ bool TForm1::openTool(Tool tool, int page)
     }
     case Tool::Repeater:
         openRepeaterTool({*m_toolFrame, *m_catalogue, *m_cast, *m_engine, *englishWord(), *chineseWord(),
-                          m_programDir + tx(Text::RepeaterRecordingFile)});
+                          m_files.dataFile(tx(Text::RepeaterRecordingFile))});
         return true;
     case Tool::Grammar:
         m_toolFrame->open(GrammarWindow::style(), {[this] { return std::make_unique<GrammarWindow>(*m_content, this); }, {}, {}});
@@ -588,6 +641,7 @@ bool TForm1::openTool(Tool tool, int page)
         openExportTool(*m_toolFrame, *m_catalogue, *m_cast, *m_engine, m_settings);
         return true;
     case Tool::Options: openOptions(page); return true;
+    case Tool::Tip: T1Click(); return true;
     default:
         qCWarning(lcApp).noquote() << "the tool" << toolName(tool) << "is not available yet";
         return false;
@@ -599,8 +653,10 @@ void TForm1::openOptions(int tag)
     auto lineFont = [](const QLabel* label) {
         return LineFont{label->font().family(), label->font().pointSize(), label->palette().color(QPalette::WindowText)};
     };
-    OptionsProgram program{m_settings,       *m_catalogue,         m_cast->AgentFIList.Lines, m_programDir,
-                           m_windowEffects,  m_musicList.Lines,    m_musicPath.Lines,         lineFont(englishWord()),
+    // The dialog edits a copy of the playlist; the player takes it over after OK.
+    auto playlist = std::make_shared<std::pair<QStringList, QStringList>>(m_music->names(), m_music->paths());
+    OptionsProgram program{m_settings,      *m_catalogue,     m_cast->AgentFIList.Lines, m_programDir,
+                           m_windowEffects, playlist->first,  playlist->second,          lineFont(englishWord()),
                            lineFont(chineseWord())};
     OptionsHooks hooks;
     hooks.speak = [this](Speaker who, const QString& utterance) { speak(who, utterance); };
@@ -640,23 +696,11 @@ void TForm1::openOptions(int tag)
     auto create = [this, logic, page]() -> std::unique_ptr<QDialog> {
         return std::make_unique<OptionsWindow>(*logic, page, m_shell.ask, this);
     };
-    m_toolFrame->open(style, {create, {}, [this, logic] { playlistChanged(logic->rememberedTrack(), logic->musicListChanged()); }});
-}
-
-void TForm1::playlistChanged(const QString& rememberedName, bool changed)
-{
-    m_settings.MusicIndex = OptionsLogic::trackIndex(m_musicList.Lines, rememberedName);
-    if (changed && m_musicList.Lines.isEmpty()) {
-        LoadDefaultPlaylist();
-        m_settings.MusicIndex = 0;
-    }
-    if (!m_musicList.Lines.isEmpty() && m_musicList.Lines.value(m_settings.MusicIndex) != rememberedName)
-        playCurrentTrack();
-}
-
-void TForm1::playCurrentTrack()
-{
-    qCInfo(lcApp).noquote() << "music not available: track" << m_settings.MusicIndex << "does not play";
+    m_toolFrame->open(style, {create, {}, [this, logic, playlist] {
+                          if (logic->musicListChanged())
+                              m_music->setPlaylist(playlist->first, playlist->second);
+                          m_music->afterOptions(logic->rememberedTrack(), logic->musicListChanged());
+                      }});
 }
 
 void TForm1::FormDestroy()
@@ -666,6 +710,7 @@ void TForm1::FormDestroy()
     m_destroyed = true;
     CloseTipBalloon();
     m_engine->readTimer()->stop();
+    m_music->shutDown();
     m_content.reset();
     for (Speaker which : {Speaker::A, Speaker::B}) {
         if (agent::AgentCharacter* c = m_cast->character(which)) {
@@ -678,7 +723,7 @@ void TForm1::FormDestroy()
     m_settings.IsCustomScene = m_catalogue->customMode;
     m_settings.CSSmallScene = m_catalogue->customIndex;
     m_settings.LoadCurIndex = m_engine->sentenceIndex();
-    const QString error = m_store.save(m_settings, m_musicList.Lines, m_musicPath.Lines, m_shell.open);
+    const QString error = m_store.save(m_settings, m_music->names(), m_music->paths(), m_shell.openAtExit);
     if (!error.isEmpty())
         m_shell.showError(error);
 }

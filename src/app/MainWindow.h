@@ -7,11 +7,14 @@
 #include "app/Tools.h"
 #include "library/PackageFile.h"
 #include "library/SceneCatalogue.h"
+#include "reader/BackgroundMusic.h"
 #include "reader/MainMenu.h"
 #include "reader/ReadingEngine.h"
+#include "reader/Skins.h"
 #include "reader/ToolFrame.h"
 #include "reader/WordBarWindow.h"
 #include "reader/cast/CharacterCast.h"
+#include "tools/tip/TipWindow.h"
 
 #include <memory>
 
@@ -26,6 +29,8 @@ public:
         std::function<void(const QString& message)> showError;
         std::function<bool(const QString& question)> ask;
         std::function<void(const QString& message)> inform;
+        // "open" at the exit (maybe a logout): no message when the desktop cannot; none in tests.
+        std::function<void(const QString& path)> openAtExit = [](const QString&) {};
     };
 
     TForm1(QString programDir, bool windowEffects, Shell shell, audio::SpeechEngine& speech, QWidget* parent = nullptr);
@@ -37,6 +42,8 @@ public:
     ReadingEngine& engine() { return *m_engine; }
     CharacterCast& cast() { return *m_cast; }
     ToolFrame& toolFrame() { return *m_toolFrame; }
+    BackgroundMusic& music() { return *m_music; }
+    TipWindow& tipWindow() { return *m_tip; }
 
     // Opens a tool window through the tool frame (the options dialog on `page`). False (with
     // one line in the log) when that tool has no window yet or another tool window is open.
@@ -47,6 +54,12 @@ public:
 
     void ApplySettings();
     void RestoreDefaults();
+    // Puts skin scheme `n` on every window (outside 1..19: scheme 4). The options dialog's
+    // preview and its Cancel come here too.
+    void LoadSkin(int n);
+    // The opacity that hints and message boxes get as they show (the options dialog's live
+    // previews set it too).
+    WindowAlpha& windowAlpha() { return *m_windowAlpha; }
     // Runs the exit steps: timers off, package closed, settings saved. Called once, after the
     // message loop.
     void FormDestroy();
@@ -84,19 +97,19 @@ private:
     void AgentAClick();
     void AgentADblClick();
     void toggleLabel(bool chinese);
+    // A scheme of "界面方案" was chosen.
+    void N24Click(int scheme);
     void reloadVoice(Speaker which, int voice);
     void ExitMenuClick();
-    void loadPlaylist();
-    void LoadDefaultPlaylist();
+    void createMusicAndTip();
+    void T1Click();
+    void PrepareMixer();
     void loadKnownReadings();
-    // The options dialog on page `tag`, and the playlist's after-steps when it has closed:
-    // MusicIndex follows the track that was current, an emptied playlist is refilled, and a
-    // different track at MusicIndex starts.
+    // The options dialog on page `tag`; the player takes its playlist over when it closes.
     void openOptions(int tag);
-    void playlistChanged(const QString& rememberedName, bool changed);
-    void playCurrentTrack();
 
     QString m_programDir;
+    UserFiles m_files;
     bool m_windowEffects;
     Shell m_shell;
     SettingsStore m_store;
@@ -106,10 +119,11 @@ private:
     std::unique_ptr<CharacterCast> m_cast;
     std::unique_ptr<ReadingEngine> m_engine;
     std::unique_ptr<ToolFrame> m_toolFrame;
-    // The playlist (display names and full paths), kept for the music player.
-    TLxJS m_musicList;
-    TLxJS m_musicPath;
+    std::unique_ptr<BackgroundMusic> m_music;
+    // The daily tip window TEveryDayTip, created with the main window and hidden when closed.
+    std::unique_ptr<TipWindow> m_tip;
     MainMenu* m_menu = nullptr;
+    WindowAlpha* m_windowAlpha = nullptr;
     agent::Request m_lastSpeech;
     bool m_firstShowDone = false;
     bool m_destroyed = false;

@@ -16,15 +16,18 @@ QString unableToWrite(const QString& path)
 
 } // namespace
 
-SettingsStore::SettingsStore(QString programDir, bool windowEffects)
-    : m_programDir(std::move(programDir))
+SettingsStore::SettingsStore(const UserFiles& files, bool windowEffects)
+    : m_files(files)
     , m_windowEffects(windowEffects)
-    , m_ini(m_programDir + tx(Text::SettingsFileName))
+    , m_ini(files.settingsFile(tx(Text::SettingsFileName)))
 {
 }
 
 Settings SettingsStore::load(const std::function<int()>& randomSkin)
 {
+    for (const QString& path : {m_ini.path(), m_files.dataFile(tx(Text::PlaylistNamesFile)),
+                                m_files.dataFile(tx(Text::PlaylistPathsFile))})
+        TLxJS::removeUnfinishedSaves(path);
     m_ini.load();
     return Settings::read(m_ini, m_windowEffects, randomSkin);
 }
@@ -35,7 +38,7 @@ QString SettingsStore::save(Settings& settings, const QStringList& playlistNames
     settings.write(m_ini, m_windowEffects);
     const QString section = settingskeys::mainSection();
     if (!settings.FirstExitDone) {
-        openTarget(m_programDir + tx(Text::FirstExitTarget));
+        openTarget(m_files.programDir() + tx(Text::FirstExitTarget));
         settings.FirstExitDone = true;
         m_ini.writeBool(section, settingskeys::firstExitKey(), true);
     }
@@ -45,15 +48,17 @@ QString SettingsStore::save(Settings& settings, const QStringList& playlistNames
     if (!m_ini.flush())
         return unableToWrite(m_ini.path());
 
-    if (!QDir().mkpath(m_programDir + tx(Text::PlaylistFolder)))
-        return unableToWrite(m_programDir + tx(Text::PlaylistFolder));
+    const QString playlistFolder = m_files.dataFile(tx(Text::PlaylistFolder));
+    if (!QDir().mkpath(playlistFolder))
+        return unableToWrite(playlistFolder);
     TLxJS list;
     const std::pair<Text, const QStringList*> files[] = {{Text::PlaylistNamesFile, &playlistNames},
                                                          {Text::PlaylistPathsFile, &playlistPaths}};
     for (const auto& [name, lines] : files) {
         list.Lines = *lines;
-        if (!list.saveToFile(m_programDir + tx(name)))
-            return unableToWrite(m_programDir + tx(name));
+        const QString path = m_files.dataFile(tx(name));
+        if (!list.saveToFile(path))
+            return unableToWrite(path);
     }
     return {};
 }

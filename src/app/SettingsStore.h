@@ -1,8 +1,9 @@
 #pragma once
-// The settings file beside the program: read once while the main window is created, written
-// once when it is destroyed at a normal exit, together with the playlist files.
+// The settings file: read once while the main window is created, written once when it is
+// destroyed at a normal exit, together with the playlist files.
 #include "support/Settings.h"
 #include "support/IniFile.h"
+#include "support/UserFiles.h"
 
 #include <QStringList>
 
@@ -12,8 +13,7 @@ namespace talvora {
 
 class SettingsStore {
 public:
-    // `programDir` ends with a path separator.
-    SettingsStore(QString programDir, bool windowEffects);
+    SettingsStore(const UserFiles& files, bool windowEffects);
 
     QString filePath() const { return m_ini.path(); }
 
@@ -34,7 +34,7 @@ public:
     [[nodiscard]] bool saveUserName(const QString& name);
 
 private:
-    QString m_programDir;
+    const UserFiles& m_files;
     bool m_windowEffects;
     IniFile m_ini;
 };

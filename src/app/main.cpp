@@ -5,15 +5,19 @@
 #include "app/StartChecks.h"
 #include "app/Tools.h"
 #include "audio/SpeechEngine.h"
+#include "package/FatalEnd.h"
 #include "support/BundledFonts.h"
+#include "support/DesktopOpen.h"
 #include "support/Log.h"
 #include "support/TextTable.h"
+#include "support/Trace.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 #include <QTranslator>
 #include <QUrl>
@@ -30,7 +34,7 @@ const QString kOpenRequest = QStringLiteral("open ");
 
 void openWithShell(const QString& path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    openOnDesktop(path);
 }
 
 TForm1::Shell desktopShell()
@@ -42,6 +46,7 @@ TForm1::Shell desktopShell()
             return QMessageBox::question(nullptr, tx(Text::MessageCaption), question) == QMessageBox::Yes;
         },
         [](const QString& message) { QMessageBox::information(nullptr, tx(Text::MessageCaption), message); },
+        [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); },
     };
 }
 
@@ -100,6 +105,18 @@ void loadQtTranslations(QApplication& app)
         qCInfo(lcApp) << "Qt's Chinese translations are not installed";
 }
 
+// A damaged content package ends the process from inside the package reader: on its own with a
+// line on standard error, which a user who started the program from the desktop menu never
+// sees. While the program starts, the box comes first; the end follows when it closes.
+void showStartError(const QString& packageFile, const QString& check)
+{
+    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
+    trace::write(QStringLiteral("window"), QStringLiteral("open"), QStringLiteral("StartErrorBox"));
+    QMessageBox::critical(nullptr, tx(Text::MessageCaption),
+                          tx(Text::DamagedPackageStartMessage).arg(QDir::toNativeSeparators(packageFile), check));
+}
+
 void handleRequest(TForm1& window, const QString& request)
 {
     const std::optional<Tool> tool =
@@ -146,6 +163,14 @@ int main(int argc, char** argv)
             instance.send(kOpenRequest + toolName(*line.tool));
         return 0;
     }
+    // A logout while a start-up box is open closes the box; the start then ends as the box says.
+    ExitSignals exitSignals;
+    const QMetaObject::Connection closeStartBox =
+        QObject::connect(&exitSignals, &ExitSignals::exitRequested, &app, [](int) {
+            if (QWidget* box = QApplication::activeModalWidget())
+                box->close();
+        });
+    package::FatalHandler packageEnd = package::setFatalHandler(showStartError);
     if (!contentPackageHasMarker(programDir)) {
         QMessageBox::critical(nullptr, tx(Text::MessageCaption), tx(Text::DamagedPackageMessage));
         return 1;
@@ -153,7 +178,8 @@ int main(int argc, char** argv)
 
     useBundledFonts(programDir);
     TForm1 window(programDir, windowEffects, desktopShell(), audio::speechEngine());
-    ExitSignals exitSignals;
+    package::setFatalHandler(std::move(packageEnd));
+    QObject::disconnect(closeStartBox);
     QObject::connect(&exitSignals, &ExitSignals::exitRequested, &window, [&window](int signal) {
         qCInfo(lcApp) << "ending on signal" << signal;
         window.requestExit();

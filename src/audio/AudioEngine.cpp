@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace talvora::audio {
@@ -21,6 +22,15 @@ constexpr int kFirstTickMs = 2;
 constexpr int kBlockFrames = kSampleRate * kTickMs / 1000;
 
 constexpr unsigned long kSettleAfterCloseMs = 100;
+
+// Ducking: while the wave line carries sound (a character speaking, a recording played back)
+// the music steps back a little, so the words stand out without the music dropping away. It
+// goes down quickly, waits out the short gaps between words, and comes back slowly.
+constexpr float kDuckGain = 0.5f;          // -6 dB
+constexpr float kDuckThreshold = 0.003f;   // about -50 dBFS: speech, not the noise floor
+constexpr int kDuckDownFrames = kSampleRate * 60 / 1000;
+constexpr int kDuckUpFrames = kSampleRate * 400 / 1000;
+constexpr int kDuckHoldFrames = kSampleRate * 350 / 1000;
 
 int lineIndex(LineRole line)
 {
@@ -182,8 +192,24 @@ void AudioEngine::mixBlock(int frames)
     const Mixer& mix = mixer();
     const float waveGain = mix.playbackGain(LineRole::WavePlayback);
     const float musicGain = mix.playbackGain(LineRole::Music);
+    float wavePeak = 0.0f;
     for (size_t i = 0; i < samples; ++i)
-        m_mix[i] = std::clamp(m_lines[0][i] * waveGain + m_lines[1][i] * musicGain, -1.0f, 1.0f);
+        wavePeak = std::max(wavePeak, std::abs(m_lines[0][i]));
+    if (wavePeak > kDuckThreshold)
+        m_duckHold = kDuckHoldFrames;
+    const float duckTarget = m_duckHold > 0 ? kDuckGain : 1.0f;
+    m_duckHold = std::max(0, m_duckHold - frames);
+    for (size_t f = 0; f < static_cast<size_t>(frames); ++f) {
+        if (m_duck > duckTarget)
+            m_duck = std::max(duckTarget, m_duck - (1.0f - kDuckGain) / kDuckDownFrames);
+        else if (m_duck < duckTarget)
+            m_duck = std::min(duckTarget, m_duck + (1.0f - kDuckGain) / kDuckUpFrames);
+        const float music = musicGain * m_duck;
+        for (size_t c = 0; c < static_cast<size_t>(kChannels); ++c) {
+            const size_t i = f * static_cast<size_t>(kChannels) + c;
+            m_mix[i] = std::clamp(m_lines[0][i] * waveGain + m_lines[1][i] * music, -1.0f, 1.0f);
+        }
+    }
 
     if (m_device)
         m_device->write(m_mix.data(), frames);

@@ -6,6 +6,8 @@
 // time is clock time: on a virtual clock, hours of sound pass without waiting, and with no
 // sound card the silent device keeps exactly the pace of a real one.
 //
+// While the wave line carries sound, the music line is lowered a little (ducking).
+//
 // The engine sleeps while nothing plays or records and wakes when a source or tap arrives.
 #include "audio/Mixer.h"
 
@@ -80,6 +82,9 @@ private:
     Clock* m_timerClock = nullptr;
     qint64 m_baseMs = 0;
     qint64 m_framesDone = 0;
+    // The music's ducking factor and how long it stays down after the wave line fell quiet.
+    float m_duck = 1.0f;
+    int m_duckHold = 0;
     std::unique_ptr<OutputDevice> m_device;
 };
 

@@ -46,7 +46,7 @@ bool DecoderSource::render(float* mix, int frames)
     m_buffer.resize(static_cast<size_t>(frames) * kChannels);
     const int n = m_decoder->read(m_buffer.data(), frames);
     for (size_t i = 0; i < static_cast<size_t>(n) * kChannels; ++i) {
-        mix[i] += m_buffer[i];
+        mix[i] += m_buffer[i] * m_gain;
         m_peak = std::max(m_peak, std::abs(m_buffer[i]));
     }
     m_frames += n;

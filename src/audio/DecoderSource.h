@@ -25,8 +25,10 @@ public:
     // True once the decoder ran out; the source then leaves the mix.
     bool reachedEnd() const { return m_end; }
     qint64 framesPlayed() const { return m_frames; }
-    // The highest sample level since the last call, 0..1.
+    // The highest sample level since the last call, 0..1, before the gain.
     float takePeak();
+    // The factor the decoded signal is mixed at; 1 until told otherwise.
+    void setGain(float gain) { m_gain = gain; }
 
     bool render(float* mix, int frames) override;
     void afterBlock() override { m_afterBlock(); }
@@ -38,6 +40,7 @@ private:
     std::vector<float> m_buffer;
     qint64 m_frames = 0;
     float m_peak = 0.0f;
+    float m_gain = 1.0f;
     bool m_end = false;
 };
 

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QHash>
+#include <QMultiHash>
 #include <QReadWriteLock>
 
 #include <mecab.h>
@@ -25,6 +26,7 @@ namespace talvora::audio {
 
 namespace {
 
+constexpr int kConjugationField = 4;
 constexpr int kBaseFormField = 6;
 constexpr int kPronunciationField = 8;
 constexpr int kAccentField = 9;
@@ -101,6 +103,31 @@ const std::vector<Override>& overrides()
     return table;
 }
 
+// Dictionary words read otherwise, as a whole word: surface or surface/part of speech, then
+// the reading with its nucleus (いや/接続詞=イ'ヤ, the "no" of an answer, not 嫌 イヤ').
+struct WordFix {
+    QString partOfSpeech; // empty: any
+    QString kana;
+    int accent = 0;
+};
+
+const QMultiHash<QString, WordFix>& wordFixes()
+{
+    static const QMultiHash<QString, WordFix> table = [] {
+        QMultiHash<QString, WordFix> t;
+        for (const QString& pair : tx(Text::KanaWordFixes).split(u';', Qt::SkipEmptyParts)) {
+            const qsizetype eq = pair.indexOf(u'=');
+            if (eq <= 0)
+                continue;
+            const QString key = pair.left(eq);
+            const auto [kana, accent] = unmark(pair.mid(eq + 1));
+            t.insert(key.section(u'/', 0, 0), {key.section(u'/', 1), kana, accent});
+        }
+        return t;
+    }();
+    return table;
+}
+
 // The speech dictionary's folder (our dicrc beside links to the dictionary): in the program
 // folder, or where the build made it. Empty when neither has one.
 QString speechDictionaryDir()
@@ -128,6 +155,7 @@ struct Word {
     QString subclass;
     int accent = 0;
     QString rule;
+    QString conjugation; // the conjugation type, e.g. 一段 or 特殊・タ
 };
 
 // MeCab's tagger is not reentrant: one instance, one caller at a time.
@@ -149,10 +177,14 @@ public:
     {
         std::vector<Node> nodes;
         std::lock_guard lock(m_mutex);
-        if (!m_tagger)
+        if (!m_tagger || !m_lattice)
             return nodes;
-        for (const MeCab::Node* n = m_tagger->parseToNode(utf8.constData(), static_cast<size_t>(utf8.size())); n;
-             n = n->next) {
+        m_lattice->set_sentence(utf8.constData(), static_cast<size_t>(utf8.size()));
+        for (const qsizetype at : wordBreaks(utf8))
+            m_lattice->set_boundary_constraint(static_cast<size_t>(at), MECAB_TOKEN_BOUNDARY);
+        if (!m_tagger->parse(m_lattice.get()))
+            return nodes;
+        for (const MeCab::Node* n = m_lattice->bos_node(); n; n = n->next) {
             if (n->stat == MECAB_BOS_NODE || n->stat == MECAB_EOS_NODE || n->length == 0)
                 continue;
             const qsizetype begin = n->surface - utf8.constData();
@@ -162,25 +194,51 @@ public:
     }
 
 private:
+    // Byte offsets of `utf8` where a word must end: inside and after every break key found
+    // in it (人|が: 人がいない is 人 が いない, not the dictionary's 人がい).
+    static std::vector<qsizetype> wordBreaks(const QByteArray& utf8)
+    {
+        static const QList<QByteArray> keys = [] {
+            QList<QByteArray> k;
+            for (const QString& key : tx(Text::KanaWordBreaks).split(u';', Qt::SkipEmptyParts))
+                k.append(key.toUtf8());
+            return k;
+        }();
+        std::vector<qsizetype> breaks;
+        for (const QByteArray& key : keys) {
+            const QByteArray plain = QByteArray(key).replace('|', QByteArray());
+            for (qsizetype at = utf8.indexOf(plain); at >= 0; at = utf8.indexOf(plain, at + 1)) {
+                qsizetype offset = at;
+                for (const QByteArray& piece : key.split('|'))
+                    breaks.push_back(offset += piece.size());
+            }
+        }
+        return breaks;
+    }
+
     Tagger()
     {
         if (const QString speech = speechDictionaryDir(); !speech.isEmpty()) {
             const QByteArray arg = "-d " + QFile::encodeName(speech);
             m_tagger.reset(MeCab::createTagger(arg.constData()));
-            if (m_tagger)
+            if (m_tagger) {
+                m_lattice.reset(MeCab::createLattice());
                 return;
+            }
         }
         qCWarning(lcAudio).noquote() << "MeCab: no speech dictionary in" << tx(Text::SpeechDictionaryFolder)
                                      << "(package open-jtalk-mecab-naist-jdic); reading without pitch accent";
         const QString dir = tx(Text::MecabDictionaryDir);
         const QByteArray arg = QDir(dir).exists() ? "-d " + QFile::encodeName(dir) : QByteArray();
         m_tagger.reset(MeCab::createTagger(arg.constData()));
+        m_lattice.reset(MeCab::createLattice());
         if (!m_tagger)
             qCWarning(lcAudio).noquote() << "MeCab cannot start:" << MeCab::getTaggerError();
     }
 
     std::mutex m_mutex;
     std::unique_ptr<MeCab::Tagger> m_tagger;
+    std::unique_ptr<MeCab::Lattice> m_lattice;
 };
 
 // QString index of every UTF-8 byte offset that starts a character (and of the end).
@@ -248,6 +306,13 @@ std::vector<Word> analyze(const QString& text, int offset)
             w.subclass = field(1);
             w.accent = accents.value(k).section(u'/', 0, 0).toInt();
             w.rule = field(kRuleField);
+            w.conjugation = field(kConjugationField);
+            for (auto fix = wordFixes().constFind(surfaces[k]); fix != wordFixes().cend() && fix.key() == surfaces[k]; ++fix)
+                if (fix->partOfSpeech.isEmpty() || fix->partOfSpeech == w.partOfSpeech) {
+                    w.kana = fix->kana;
+                    w.accent = fix->accent;
+                    break;
+                }
             words.push_back(w);
             at += length;
         }
@@ -327,14 +392,7 @@ std::vector<Word> ruleSpans(const QString& text, const std::vector<Word>& words)
     std::vector<Word> spans;
     for (int pos = 0; pos < text.size();) {
         const bool afterNumeral = pos > 0 && isNumeralChar(text.at(pos - 1));
-        if (!afterNumeral) {
-            if (const auto n = readNumber(text, pos); n && readsAsNumber(text, words, pos, n->length - n->counterLength, n->length)) {
-                spans.push_back({pos, n->length, n->kana, true, tx(Text::PosNoun), tx(Text::PosNumeral),
-                                 numberAccent(words, pos, *n), {}});
-                pos += n->length;
-                continue;
-            }
-        }
+        // An override wins over the number rules (百十番 is ヒャクトーバン).
         const Override* match = nullptr;
         for (const Override& o : overrides())
             if (QStringView(text).mid(pos).startsWith(o.surface) && !(afterNumeral && isNumeralChar(o.surface.front()))) {
@@ -346,6 +404,14 @@ std::vector<Word> ruleSpans(const QString& text, const std::vector<Word>& words)
             spans.push_back({pos, length, match->kana, true, tx(Text::PosNoun), {}, match->accent, QStringLiteral("C1")});
             pos += length;
             continue;
+        }
+        if (!afterNumeral) {
+            if (const auto n = readNumber(text, pos); n && readsAsNumber(text, words, pos, n->length - n->counterLength, n->length)) {
+                spans.push_back({pos, n->length, n->kana, true, tx(Text::PosNoun), tx(Text::PosNumeral),
+                                 numberAccent(words, pos, *n), {}});
+                pos += n->length;
+                continue;
+            }
         }
         ++pos;
     }
@@ -436,7 +502,7 @@ QList<KanaToken> readTokens(const QString& text)
     std::vector<AccentWord> accents;
     accents.reserve(words.size());
     for (const Word& w : words)
-        accents.push_back({w.kana, w.partOfSpeech, w.subclass, w.accent, w.rule, w.known && isSpoken(w.kana)});
+        accents.push_back({w.kana, w.partOfSpeech, w.subclass, w.accent, w.rule, w.known && isSpoken(w.kana), w.conjugation});
     placeAccents(accents);
     QList<KanaToken> tokens;
     for (size_t i = 0; i < words.size(); ++i)

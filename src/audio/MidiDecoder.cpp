@@ -4,6 +4,7 @@
 #include "support/TextTable.h"
 
 #include <QFile>
+#include <QLibrary>
 
 #include <fluidsynth.h>
 
@@ -14,11 +15,47 @@ namespace talvora::audio {
 
 namespace {
 
-// FluidSynth's default gain (0.2) is far quieter than other music files.
-constexpr double kSynthGain = 0.6;
+// FluidSynth's default gain (0.2) is far quieter than other music files. At 3.0 the default
+// playlist's tunes measure -17 to -20 dB RMS with peaks below -2 dB: about as loud as ordinary
+// music files, so one music volume suits both.
+constexpr double kSynthGain = 3.0;
 constexpr quint32 kHeaderChunk = 0x4D546864; // "MThd"
 constexpr quint32 kTrackChunk = 0x4D54726B;  // "MTrk"
 constexpr int kDefaultTempo = 500000;        // microseconds per quarter note
+
+// FluidSynth is loaded when the first MIDI file plays, not with the program: the library and
+// the many it brings along (JACK, SDL, ALSA, libinstpatch ...) cost resident memory that a
+// user who never plays MIDI music does not need. Its header gives the types and signatures.
+#define TALVORA_FLUIDSYNTH_FUNCTIONS(X)                                                                            \
+    X(new_fluid_settings) X(delete_fluid_settings) X(fluid_settings_setnum) X(fluid_settings_setstr)                \
+    X(new_fluid_synth) X(delete_fluid_synth) X(fluid_synth_sfload) X(fluid_synth_system_reset)                     \
+    X(fluid_synth_write_float) X(new_fluid_player) X(delete_fluid_player) X(fluid_player_add_mem)                  \
+    X(fluid_player_play) X(fluid_player_stop) X(fluid_player_get_status) X(fluid_player_get_current_tick)          \
+    X(fluid_player_get_total_ticks)
+
+struct FluidSynth {
+#define TALVORA_FLUIDSYNTH_POINTER(name) decltype(&::name) name = nullptr;
+    TALVORA_FLUIDSYNTH_FUNCTIONS(TALVORA_FLUIDSYNTH_POINTER)
+#undef TALVORA_FLUIDSYNTH_POINTER
+};
+
+// The library's functions, loaded on the first call; nullptr when it cannot be loaded. The
+// library stays loaded for the rest of the process.
+const FluidSynth* fluidSynth()
+{
+    static const FluidSynth* const loaded = []() -> const FluidSynth* {
+        static QLibrary library(QStringLiteral("fluidsynth"), 3);
+        static FluidSynth f;
+        bool complete = library.load();
+#define TALVORA_FLUIDSYNTH_RESOLVE(name)                                                                           \
+    f.name = reinterpret_cast<decltype(f.name)>(library.resolve(#name));                                           \
+    complete = complete && f.name;
+        TALVORA_FLUIDSYNTH_FUNCTIONS(TALVORA_FLUIDSYNTH_RESOLVE)
+#undef TALVORA_FLUIDSYNTH_RESOLVE
+        return complete ? &f : nullptr;
+    }();
+    return loaded;
+}
 
 class SmfReader {
 public:
@@ -114,21 +151,21 @@ public:
     {
         if (m_done)
             return 0;
-        fluid_synth_write_float(m_synth.synth(), frames, out, 0, kChannels, out, 1, kChannels);
+        m_fs.fluid_synth_write_float(m_synth.synth(), frames, out, 0, kChannels, out, 1, kChannels);
         // The player keeps running a while after the last event: the track ends at its last tick.
-        const int total = fluid_player_get_total_ticks(m_player);
-        m_done = (total > 0 && fluid_player_get_current_tick(m_player) >= total)
-            || fluid_player_get_status(m_player) == FLUID_PLAYER_DONE;
+        const int total = m_fs.fluid_player_get_total_ticks(m_player);
+        m_done = (total > 0 && m_fs.fluid_player_get_current_tick(m_player) >= total)
+            || m_fs.fluid_player_get_status(m_player) == FLUID_PLAYER_DONE;
         return frames;
     }
 
     void rewind() override
     {
         dropPlayer();
-        fluid_synth_system_reset(m_synth.synth());
-        m_player = new_fluid_player(m_synth.synth());
-        fluid_player_add_mem(m_player, m_smf.constData(), static_cast<size_t>(m_smf.size()));
-        fluid_player_play(m_player);
+        m_fs.fluid_synth_system_reset(m_synth.synth());
+        m_player = m_fs.new_fluid_player(m_synth.synth());
+        m_fs.fluid_player_add_mem(m_player, m_smf.constData(), static_cast<size_t>(m_smf.size()));
+        m_fs.fluid_player_play(m_player);
         m_done = false;
     }
 
@@ -139,11 +176,12 @@ private:
     {
         if (!m_player)
             return;
-        fluid_player_stop(m_player);
-        delete_fluid_player(m_player);
+        m_fs.fluid_player_stop(m_player);
+        m_fs.delete_fluid_player(m_player);
         m_player = nullptr;
     }
 
+    const FluidSynth& m_fs = *fluidSynth(); // loaded: there is a synthesiser
     SoundFontSynth& m_synth;
     QByteArray m_smf;
     qint64 m_lengthMs;
@@ -155,22 +193,26 @@ private:
 
 std::unique_ptr<SoundFontSynth> SoundFontSynth::load()
 {
+    const FluidSynth* fs = fluidSynth();
+    if (!fs)
+        return nullptr;
     std::unique_ptr<SoundFontSynth> s(new SoundFontSynth);
-    s->m_settings = new_fluid_settings();
-    fluid_settings_setnum(s->m_settings, "synth.sample-rate", kSampleRate);
-    fluid_settings_setnum(s->m_settings, "synth.gain", kSynthGain);
-    fluid_settings_setstr(s->m_settings, "player.timing-source", "sample");
-    s->m_synth = new_fluid_synth(s->m_settings);
-    if (!s->m_synth || fluid_synth_sfload(s->m_synth, QFile::encodeName(tx(Text::SoundFontFile)).constData(), 1) == FLUID_FAILED)
+    s->m_settings = fs->new_fluid_settings();
+    fs->fluid_settings_setnum(s->m_settings, "synth.sample-rate", kSampleRate);
+    fs->fluid_settings_setnum(s->m_settings, "synth.gain", kSynthGain);
+    fs->fluid_settings_setstr(s->m_settings, "player.timing-source", "sample");
+    s->m_synth = fs->new_fluid_synth(s->m_settings);
+    if (!s->m_synth || fs->fluid_synth_sfload(s->m_synth, QFile::encodeName(tx(Text::SoundFontFile)).constData(), 1) == FLUID_FAILED)
         return nullptr;
     return s;
 }
 
 SoundFontSynth::~SoundFontSynth()
 {
+    const FluidSynth& fs = *fluidSynth(); // loaded before this synthesiser was made
     if (m_synth)
-        delete_fluid_synth(m_synth);
-    delete_fluid_settings(m_settings);
+        fs.delete_fluid_synth(m_synth);
+    fs.delete_fluid_settings(m_settings);
 }
 
 qint64 midiLengthMs(const QByteArray& smf)

@@ -16,7 +16,8 @@ namespace talvora::audio {
 // music player keeps one for all the MIDI files it plays.
 class SoundFontSynth {
 public:
-    // nullptr when the SoundFont is missing.
+    // Loads FluidSynth itself on the first call. nullptr when the library or the SoundFont is
+    // missing.
     static std::unique_ptr<SoundFontSynth> load();
     ~SoundFontSynth();
 

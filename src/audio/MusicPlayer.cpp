@@ -53,6 +53,13 @@ void MusicPlayer::play()
     m_source->start(m_decoder.get());
 }
 
+void MusicPlayer::setVolume(int percent)
+{
+    // The square is close to how loudness grows: 50 is about -12 dB, 35 about -18 dB.
+    const double level = std::clamp(percent, 0, 100) / 100.0;
+    m_source->setGain(static_cast<float>(level * level));
+}
+
 void MusicPlayer::stop()
 {
     m_source->stop();

@@ -29,6 +29,9 @@ public:
     bool isPlaying() const;
     qint64 position() const;
     qint64 length() const;
+    // The music's own level, 0 (silent) to 100 (the file as it is), before the mixer's music
+    // line. Equal steps are roughly equal steps in loudness.
+    void setVolume(int percent);
     QString errorText() const { return m_error; }
 
 signals:

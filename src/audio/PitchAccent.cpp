@@ -16,6 +16,41 @@ bool is(const QString& value, Text id) { return value == tx(id); }
 
 bool isExplanatoryN(const AccentWord& w) { return is(w.subclass, Text::PosDependent) && w.kana == tx(Text::AccentExplanatoryN); }
 
+bool startsWithAny(const QString& kana, Text prefixes)
+{
+    const QStringList list = tx(prefixes).split(u';');
+    return std::any_of(list.cbegin(), list.cend(), [&](const QString& p) { return kana.startsWith(p); });
+}
+
+bool isPast(const AccentWord& w) { return is(w.partOfSpeech, Text::PosAuxiliary) && is(w.conjugation, Text::AccentPastConjugation); }
+bool isNegative(const AccentWord& w) { return is(w.partOfSpeech, Text::PosAuxiliary) && is(w.conjugation, Text::AccentNegativeConjugation); }
+bool isDependentVerb(const AccentWord& w) { return is(w.partOfSpeech, Text::PosVerb) && is(w.subclass, Text::PosDependent); }
+
+// てる, でる, ちゃう, じゃう after the verb (食べてる, 読んでる, 食べちゃう), and their forms.
+bool isContractedTe(const AccentWord& w) { return isDependentVerb(w) && startsWithAny(w.kana, Text::AccentTeForms); }
+
+// The て of the て-form (食べて, 読んで, 食べちゃ).
+bool isTe(const AccentWord& w)
+{
+    return is(w.partOfSpeech, Text::PosParticle) && is(w.subclass, Text::PosConjunctive) && startsWithAny(w.kana, Text::AccentTeForms);
+}
+
+bool isConditional(const AccentWord& w)
+{
+    return is(w.partOfSpeech, Text::PosParticle) && is(w.subclass, Text::PosConjunctive) && is(w.kana, Text::AccentConditional);
+}
+
+bool isIchidan(const AccentWord& w) { return is(w.partOfSpeech, Text::PosVerb) && w.conjugation.startsWith(tx(Text::AccentIchidanConjugation)); }
+
+bool isJoiningAdverb(const AccentWord& w) { return tx(Text::AccentJoiningAdverbs).split(u';').contains(w.kana); }
+
+// An accented ichidan verb falls a mora earlier before た, て, ない and てる than before ます
+// (タベマ'ス, but タ'ベタ, タ'ベテ, タ'ベナイ, タ'ベテル); a verb of one mora cannot (ミ'タ).
+bool fallsEarlier(const AccentWord& verb, const AccentWord& w)
+{
+    return isIchidan(verb) && countMorae(verb.kana) >= 2 && (isPast(w) || isNegative(w) || isTe(w) || isContractedTe(w));
+}
+
 // Whether `w` belongs to the accent phrase of `prev` (both spoken).
 bool joins(const AccentWord& prev, const AccentWord& w)
 {
@@ -26,6 +61,17 @@ bool joins(const AccentWord& prev, const AccentWord& w)
         return true;
     if (is(prev.partOfSpeech, Text::PosPrefix))
         return true;
+    // どうする is one phrase (ド'ーシタノ).
+    if (w.conjugation == tx(Text::AccentSuruConjugation) && isJoiningAdverb(prev))
+        return true;
+    // A noun of time or quantity used as an adverb is a phrase of its own before a noun of
+    // action (キョ'ネン/リフォ'ーム, ショ'ーショー/オマチクダサ'イ), not before others (オヒルゴ'ハン).
+    if (is(prev.partOfSpeech, Text::PosNoun) && is(prev.subclass, Text::PosAdverbial) && is(w.subclass, Text::PosSuruNoun))
+        return false;
+    // いい after て, ても, で is a phrase of its own (タ'ベテモ/イ'イ, コレデ/イ'イ).
+    if (is(w.partOfSpeech, Text::PosAdjective) && (is(prev.partOfSpeech, Text::PosParticle) || is(prev.partOfSpeech, Text::PosAuxiliary))
+        && startsWithAny(w.kana, Text::AccentOwnPhraseAdjectives))
+        return false;
     if (is(w.subclass, Text::PosNumeral))
         return false;
     // A counted number is a phrase of its own before a noun of its own (一つ/お願いします,
@@ -99,21 +145,76 @@ int combine(int nucleus, int before, const AccentWord& w, const QString& rule, c
     return nucleus;
 }
 
+// The nucleus after た or ば joins a phrase of `before` morae whose last word is `prev`, which
+// starts `prevStart` morae into the phrase. After an adjective (or ない, たい) a flat phrase
+// falls two morae before it (アカ'カッタ, シラナ'カッタ, イカナ'ケレバ) and an adjective's own
+// fall comes a mora earlier (タ'カカッタ, タ'カケレバ); after anything else た keeps the accent,
+// flat or not (イッタ, タ'ベタ), and ば goes by the dictionary's rule (イケ'バ).
+int pastNucleus(int nucleus, int before, const AccentWord& prev, int prevStart, const AccentWord& w, const QString& rule)
+{
+    const bool adjective = is(prev.partOfSpeech, Text::PosAdjective);
+    const bool adjectiveLike = adjective
+        || (is(prev.partOfSpeech, Text::PosAuxiliary) && tx(Text::AccentAdjectiveLikeConjugations).split(u';').contains(prev.conjugation));
+    if (!adjectiveLike)
+        return isPast(w) ? nucleus : combine(nucleus, before, w, rule, prev);
+    if (nucleus == 0)
+        return before - 2;
+    return adjective && nucleus > prevStart + 1 ? nucleus - 1 : nucleus;
+}
+
 // Whether `w` leaves the phrase's nucleus as it is where the dictionary's rule would move or
 // remove it. Adverbial particles after a noun keep the noun's accent (イ'クラグライ,
 // イ'ッポンダケ, イチジ'カンホド; only a flat noun takes ぐ'らい), and so does a suffix that
 // would flatten a counted number (ヒャク'エンゴトニ).
 bool keepsNucleus(const AccentWord& head, const AccentWord& prev, const AccentWord& w, const QString& rule, int nucleus)
 {
-    // いる after て leaves the verb's accent as it is (探している サガシテイル, flat).
-    if (is(w.partOfSpeech, Text::PosVerb) && is(w.subclass, Text::PosDependent) && is(prev.partOfSpeech, Text::PosParticle)
-        && w.kana.startsWith(tx(Text::AccentProgressiveIru)))
+    // てる, ちゃう after the verb leave the verb's accent as it is (知ってる シッテル, flat), and
+    // so does ない after them (タ'ベテナイ).
+    if (isContractedTe(w) && is(prev.partOfSpeech, Text::PosVerb))
+        return true;
+    if (isNegative(w) && isDependentVerb(prev))
         return true;
     if (nucleus == 0)
         return false;
     if (is(w.partOfSpeech, Text::PosParticle) && is(prev.partOfSpeech, Text::PosNoun))
         return rule.startsWith(u"F4") || rule.startsWith(u"F5");
     return is(head.subclass, Text::PosNumeral) && w.kana == tx(Text::AccentSuffixAfterNumber) && rule == u"C4";
+}
+
+// The phrase's nucleus after `w` joins it: `before` morae come before `w`, `prev` is the word
+// before it and `head` the phrase's first word.
+int joinNucleus(int nucleus, int before, const AccentWord& head, const AccentWord& prev, const AccentWord& w)
+{
+    // After a flat て-form or noun a verb such as いる, くる, みる, ください brings its own
+    // accent, as a verb of its own would (イッテイル, イッテク'ル, キイテクダサ'イ, オマチクダサ'イ).
+    if (isDependentVerb(w) && (isTe(prev) || (nucleus == 0 && is(prev.partOfSpeech, Text::PosNoun))))
+        return w.accent > 0 ? before + w.accent : 0;
+    // ない leaves a fall that comes before する where it is (ヒ'ナンシナイ).
+    if (isNegative(w) && prev.conjugation == tx(Text::AccentSuruConjugation) && nucleus != 0
+        && nucleus <= before - countMorae(prev.kana))
+        return nucleus;
+    // The volitional う falls on the mora before it after a verb (ノモ'ー, イコ'ー), after でしょ
+    // or だろ only in a flat phrase (タイヘンダッタデショ'ー).
+    if (is(w.partOfSpeech, Text::PosAuxiliary) && w.kana == u"ー")
+        return is(prev.partOfSpeech, Text::PosVerb) || nucleus == 0 ? before : nucleus;
+    QString rule = pickRule(w.rule, prev.partOfSpeech, head.partOfSpeech);
+    // A flat phrase falls on the mora before ん (イク'ンデス), an accented one keeps its fall.
+    if (isExplanatoryN(w))
+        rule = QStringLiteral("F2@0");
+    // でした, だった after a noun or a set phrase go as です does (ア'メデシタ, オツカレサマデ'シタ).
+    if (rule.isEmpty() && is(w.partOfSpeech, Text::PosAuxiliary) && tx(Text::AccentCopulaPast).split(u';').contains(w.kana))
+        rule = QStringLiteral("F2@1");
+    if (keepsNucleus(head, prev, w, rule, nucleus))
+        rule = QStringLiteral("F1");
+    nucleus = isPast(w) || isConditional(w) ? pastNucleus(nucleus, before, prev, before - countMorae(prev.kana), w, rule)
+                                            : combine(nucleus, before, w, rule, prev);
+    if (nucleus == before && fallsEarlier(prev, w))
+        return before - 1;
+    // Before ば, an accented ichidan verb falls a mora earlier than its conditional form alone
+    // (デ'キレバ, タ'ベレバ).
+    if (nucleus == before - 1 && isConditional(w) && isIchidan(prev) && countMorae(prev.kana) >= 3)
+        return before - 2;
+    return nucleus;
 }
 
 // Whether mora `n` (from 1) of `kana` is ン, ッ or ー.
@@ -176,22 +277,20 @@ void placeAccents(std::vector<AccentWord>& words)
         size_t end = start + 1;
         int nucleus = words[start].accent;
         int morae = countMorae(words[start].kana);
+        bool kept = false; // the phrase's nucleus stays where it is
         for (; end < words.size() && words[end].spoken && joins(words[end - 1], words[end]); ++end) {
             const AccentWord& w = words[end];
             // ございます after a word that keeps its fall is a phrase of its own (ジューニ'バンデ/ゴザイマ'ス).
             if (nucleus != 0 && is(w.partOfSpeech, Text::PosAuxiliary) && !is(words[start].partOfSpeech, Text::PosAuxiliary)
                 && w.kana.startsWith(tx(Text::AccentPoliteAuxiliary)))
                 break;
-            QString rule = pickRule(w.rule, words[end - 1].partOfSpeech, words[start].partOfSpeech);
-            // A flat phrase falls on the mora before ん (イク'ンデス), an accented one keeps its fall.
-            if (isExplanatoryN(w))
-                rule = QStringLiteral("F2@0");
-            // でした, だった after a noun or a set phrase go as です does (ア'メデシタ, オツカレサマデ'シタ).
-            if (rule.isEmpty() && is(w.partOfSpeech, Text::PosAuxiliary) && tx(Text::AccentCopulaPast).split(u';').contains(w.kana))
-                rule = QStringLiteral("F2@1");
-            if (keepsNucleus(words[start], words[end - 1], w, rule, nucleus))
-                rule = QStringLiteral("F1");
-            nucleus = combine(nucleus, morae, w, rule, words[end - 1]);
+            const AccentWord& prev = words[end - 1];
+            // A て-form with its own fall keeps it through the verbs after it (カ'イテイマス,
+            // カ'イテクダサイ), and so does どう through する (ド'ーシマスカ).
+            if (nucleus != 0 && ((isDependentVerb(w) && isTe(prev)) || isJoiningAdverb(words[start])))
+                kept = true;
+            if (!kept)
+                nucleus = joinNucleus(nucleus, morae, words[start], prev, w);
             morae += countMorae(w.kana);
         }
         nucleus = std::clamp(nucleus, 0, morae);

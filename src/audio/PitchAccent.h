@@ -18,6 +18,7 @@ struct AccentWord {
     int accent = 0;       // the word's own nucleus (0: flat)
     QString rule;         // the combination rule, e.g. C3 or 動詞%F2@0/名詞%F1
     bool spoken = true;   // false for punctuation and spaces, which end a phrase
+    QString conjugation;  // the dictionary's conjugation type, e.g. 一段 or 特殊・タ
 
     // Results.
     bool phraseStart = false;

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <cstdio>
+
 namespace talvora::mp3 {
 
 namespace {
@@ -63,7 +65,8 @@ QString safeFileName(const QString& text)
 
 ExportFiles::ExportFiles(const QString& folder, const ExportScene& scene)
     : base(QDir(folder).filePath(safeFileName(scene.titleText())))
-    , wave(base + tx(Text::ExportTempExtension))
+    , wave(base + tx(Text::ExportWorkExtension) + tx(Text::ExportTempExtension))
+    , work(base + tx(Text::ExportWorkExtension) + tx(Text::ExportMp3Extension))
     , mp3(base + tx(Text::ExportMp3Extension))
     , lyrics(base + tx(Text::LrcExtension))
 {
@@ -72,7 +75,24 @@ ExportFiles::ExportFiles(const QString& folder, const ExportScene& scene)
 void ExportFiles::removeAll() const
 {
     QFile::remove(wave);
-    QFile::remove(mp3);
+    QFile::remove(work);
+}
+
+bool ExportFiles::publish() const
+{
+    // rename() replaces the older file in one step; QFile::rename would refuse it.
+    return std::rename(QFile::encodeName(work).constData(), QFile::encodeName(mp3).constData()) == 0;
+}
+
+void ExportFiles::removeLeftovers(const QString& folder)
+{
+    const QDir dir(folder);
+    const QString work = tx(Text::ExportWorkExtension);
+    // The recording, the MP3 and the MP3 while its ID3v2 tag is put in front (a "~" copy).
+    const QString mp3 = u'*' + work + tx(Text::ExportMp3Extension);
+    for (const QString& name :
+         dir.entryList({u'*' + work + tx(Text::ExportTempExtension), mp3, mp3 + u'~'}, QDir::Files | QDir::Hidden))
+        QFile::remove(dir.filePath(name));
 }
 
 ReadingSequence::ReadingSequence(int sentenceCount, int repeats)

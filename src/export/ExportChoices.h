@@ -49,17 +49,24 @@ struct ExportScene {
 // characters and names Windows refuses, at most 150 characters; never empty.
 QString safeFileName(const QString& text);
 
-// The files of one scene's export, all inside `folder`.
+// The files of one scene's export, all inside `folder`. The MP3 is made under a work name
+// and takes its own name only when it is complete and tagged, replacing an older one at once:
+// a crash or a kill leaves the older MP3 or the new one, never a part.
 struct ExportFiles {
     ExportFiles(const QString& folder, const ExportScene& scene);
     QString base;
     QString wave;   // the temporary recording
+    QString work;   // the MP3 while it is made
     QString mp3;
     QString lyrics;
 
-    // Removes the temporary recording and the MP3. The lyric file is written last, only by a
-    // finished export, so an older one of the same name is never touched here.
+    // Removes the temporary recording and the unfinished MP3. The MP3 and the lyric file of
+    // an earlier export stay: they are replaced only by a finished one.
     void removeAll() const;
+    // The finished MP3 takes its name.
+    [[nodiscard]] bool publish() const;
+    // Removes what an export ended by a crash or a kill left in `folder`.
+    static void removeLeftovers(const QString& folder);
 };
 
 // The readings of an export in order: each sentence `repeats` times in a row, the speakers

@@ -75,6 +75,7 @@ void Mp3Export::start()
     m_scene = 0;
     m_written.clear();
     m_audioMs = 0;
+    ExportFiles::removeLeftovers(m_choices.folder);
     startScene();
 }
 
@@ -127,7 +128,7 @@ void Mp3Export::renderScene()
         fail(tx(Text::ExportFailed).arg(QString::fromUtf8(e.what())));
         return;
     }
-    QFile out(m_files->mp3);
+    QFile out(m_files->work);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         fail(tx(Text::ExportFailed).arg(out.errorString()));
         return;
@@ -294,6 +295,10 @@ void Mp3Export::encode()
 void Mp3Export::finishScene()
 {
     WriteTags();
+    if (!m_files->publish()) {
+        fail(tx(Text::ExportFailed).arg(QDir::toNativeSeparators(m_files->mp3)));
+        return;
+    }
     m_audioMs += m_sceneMs;
     m_written << m_files->mp3;
     QString lyricsFile;
@@ -320,7 +325,7 @@ void Mp3Export::WriteTags()
 {
     const ExportScene& scene = m_scenes.at(m_scene);
     const QString title = scene.titleText();
-    const QString& mp3 = m_files->mp3;
+    const QString& mp3 = m_files->work;
     if (!QFileInfo::exists(mp3))
         return;
     TID3v1 v1;

@@ -6,9 +6,10 @@
 // the default end writes one line naming the package file and the failed check to standard
 // error, deletes the layer's live temporary files, and exits with status kFatalExitStatus.
 //
-// Tests and the fuzzer install their own end with ScopedFatalEnd. Such a handler must not
-// return: it throws FatalEnded (deliberately not a std::exception, so that no error handler
-// of the layer swallows it). If a handler returns anyway, the default end runs.
+// Tests and the fuzzer install their own end with ScopedFatalEnd: its handler throws
+// FatalEnded (deliberately not a std::exception, so that no error handler of the layer
+// swallows it). A handler that returns (the program's start-up box, after telling the user)
+// hands over to the default end.
 #include <QString>
 
 #include <functional>

@@ -96,8 +96,10 @@ void LxBalloonHint::paintEvent(QPaintEvent*)
         tip << QPointF(m_tipX - 8, body.bottom() - 1) << QPointF(m_tipX, height() - 0.5) << QPointF(m_tipX + 8, body.bottom() - 1);
     path.addPolygon(tip);
     path = path.simplified();
-    p.setPen(QPen(QColor(0x76, 0x76, 0x76), 1));
-    p.setBrush(QColor(0xFF, 0xFF, 0xE1));
+    // The skin's hint colours.
+    const QPalette& colours = palette();
+    p.setPen(QPen(colours.color(QPalette::Mid), 1));
+    p.setBrush(colours.color(QPalette::ToolTipBase));
     p.drawPath(path);
 
     const int top = static_cast<int>(body.top()) + kPadding;
@@ -107,7 +109,7 @@ void LxBalloonHint::paintEvent(QPaintEvent*)
     const int textWidth = width() - textLeft - kPadding;
     QFont bold = font();
     bold.setBold(true);
-    p.setPen(Qt::black);
+    p.setPen(colours.color(QPalette::ToolTipText));
     p.setFont(bold);
     QRect titleRect(textLeft, top, textWidth - kClose - 6, height());
     titleRect = p.boundingRect(titleRect, Qt::TextWordWrap, m_title);
@@ -116,7 +118,7 @@ void LxBalloonHint::paintEvent(QPaintEvent*)
     p.drawText(QRect(textLeft, titleRect.bottom() + 6, textWidth, height()), Qt::TextWordWrap, m_text);
 
     const QRect close = closeButtonRect();
-    p.setPen(QPen(QColor(0x55, 0x55, 0x55), 1.5));
+    p.setPen(QPen(colours.color(QPalette::ToolTipText), 1.5));
     p.drawLine(close.topLeft() + QPoint(3, 3), close.bottomRight() - QPoint(3, 3));
     p.drawLine(close.topRight() + QPoint(-3, 3), close.bottomLeft() + QPoint(3, -3));
 }

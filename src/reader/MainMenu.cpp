@@ -1,6 +1,7 @@
 #include "reader/MainMenu.h"
 
 #include "library/SceneCatalogue.h"
+#include "reader/Skins.h"
 #include "support/TextTable.h"
 
 #include <QActionGroup>
@@ -100,8 +101,21 @@ MainMenu::MainMenu(QWidget* owner)
     add(top, "AutoShowCWordMenuItem", QStringLiteral("主窗口显示中文解释"), C::ShowChinese)->setCheckable(true);
     add(top, "AutoShowEWordMenuItem", QStringLiteral("主窗口显示日文句子"), C::ShowJapanese)->setCheckable(true);
     separator(top, "N11");
-    addSubmenu(top, "FaceMenu", QStringLiteral("界面方案"))->setEnabled(false);
-    addSubmenu(top, "BackMusicMenu", QStringLiteral("背景音乐"))->setEnabled(false);
+    QMenu* faces = addSubmenu(top, "FaceMenu", QStringLiteral("界面方案"));
+    auto* faceGroup = new QActionGroup(this);
+    for (int n = 1; n <= SkinBook::kCount; ++n)
+        add(faces, QStringLiteral("Face%1").arg(n).toLatin1().constData(), SkinBook::menuCaption(n), C::Skin, n, faceGroup);
+    QMenu* music = addSubmenu(top, "BackMusicMenu", QStringLiteral("背景音乐"));
+    add(music, "AutoPlayMusicMenu", QStringLiteral("自动播放"), C::MusicMode, 1)->setCheckable(true);
+    m_playlistMenu = addSubmenu(music, "MusicListMenu", QStringLiteral("播放列表"));
+    add(music, "RepeatPlayMenu", QStringLiteral("循环播放"), C::MusicMode, 2)->setCheckable(true);
+    add(music, "RandomPlayMenu", QStringLiteral("随机播放"), C::MusicMode, 3)->setCheckable(true);
+    add(music, "SinglePlayMenu", QStringLiteral("单曲重复播放"), C::MusicMode, 4)->setCheckable(true);
+    add(music, "BackPlayMenu", QStringLiteral("上一首"), C::MusicPlay, 1);
+    add(music, "N4", QStringLiteral("播放"), C::MusicPlay, 2);
+    add(music, "N39", QStringLiteral("暂停"), C::MusicPlay, 3);
+    add(music, "N38", QStringLiteral("下一首"), C::MusicPlay, 4);
+    add(music, "N37", QStringLiteral("选项设置"), C::SystemSetting, 3);
     separator(top, "N19");
     add(top, "N13", QStringLiteral("听写句子"), C::Dictation);
     add(top, "PaiHangMenu", QStringLiteral("听写分数排行榜"), C::Ranking)->setVisible(false);
@@ -192,15 +206,19 @@ void MainMenu::buildSceneMenu(const SceneCatalogue& catalogue)
         big->menuAction()->setCheckable(true);
         big->menuAction()->setData(b);
         m_bigSceneGroup->addAction(big->menuAction());
-        auto* smallGroup = new QActionGroup(big);
-        const QStringList& titles = catalogue.smallSceneTitles(b);
-        for (int s = 0; s < titles.size(); ++s) {
-            QAction* a = big->addAction(titles.at(s));
-            a->setCheckable(true);
-            a->setData(s);
-            smallGroup->addAction(a);
-            connect(a, &QAction::triggered, this, [this, b, s] { emit smallSceneChosen(b, s); });
-        }
+        addRadioItems(big, catalogue.smallSceneTitles(b), [this, b](int s) { emit smallSceneChosen(b, s); });
+    }
+}
+
+void MainMenu::addRadioItems(QMenu* menu, const QStringList& titles, const std::function<void(int)>& chosen)
+{
+    auto* group = new QActionGroup(menu);
+    for (int i = 0; i < titles.size(); ++i) {
+        QAction* a = menu->addAction(titles.at(i));
+        a->setCheckable(true);
+        a->setData(i);
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, [chosen, i] { chosen(i); });
     }
 }
 
@@ -208,14 +226,7 @@ void MainMenu::buildCustomSceneMenu(const QStringList& titles)
 {
     m_customMenu->clear();
     add(m_customMenu, "CustomSceneManager", tx(Text::CustomSceneManagerCommand), MenuCommand::CustomSceneManager);
-    auto* group = new QActionGroup(m_customMenu);
-    for (int i = 0; i < titles.size(); ++i) {
-        QAction* a = m_customMenu->addAction(titles.at(i));
-        a->setCheckable(true);
-        a->setData(i);
-        group->addAction(a);
-        connect(a, &QAction::triggered, this, [this, i] { emit customSceneChosen(i); });
-    }
+    addRadioItems(m_customMenu, titles, [this](int i) { emit customSceneChosen(i); });
 }
 
 void MainMenu::markScene(const SceneCatalogue& catalogue)
@@ -243,6 +254,30 @@ void MainMenu::updateSceneSteps(const SceneCatalogue& catalogue, bool autoSelect
     const int last = static_cast<int>(catalogue.MSmallScene.Lines.size()) - 1;
     item(QStringLiteral("BackScene"))->setEnabled(autoSelectScene || catalogue.smallScene != 0);
     item(QStringLiteral("NextScene"))->setEnabled(autoSelectScene || catalogue.smallScene != last);
+}
+
+void MainMenu::buildPlaylistMenu(const QStringList& names)
+{
+    m_playlistMenu->clear();
+    addRadioItems(m_playlistMenu, names, [this](int i) {
+        emit commandStarting();
+        emit playlistItemChosen(i);
+    });
+}
+
+void MainMenu::markPlaylistItem(int position)
+{
+    const QList<QAction*> items = m_playlistMenu->actions();
+    if (position >= 0 && position < items.size())
+        items.at(position)->setChecked(true);
+}
+
+void MainMenu::markMusicModes(const Settings& s)
+{
+    check("AutoPlayMusicMenu", s.AutoPlayMusic);
+    check("RepeatPlayMenu", s.RepeatPlay);
+    check("RandomPlayMenu", s.RandomPlay);
+    check("SinglePlayMenu", s.SinglePlay);
 }
 
 void MainMenu::check(const char* name, bool on)
@@ -288,6 +323,8 @@ void MainMenu::applySettings(const Settings& s)
     check("AutoCenterMenuItem", s.AutoCenter);
     check("AutoShowCWordMenuItem", s.AutoShowCWord);
     check("AutoShowEWordMenuItem", s.AutoShowEWord);
+    checkTag("FaceMenu", s.NFaceIndex);
+    markMusicModes(s);
 }
 
 void MainMenu::setPlayStopTag(int tag)

@@ -34,6 +34,7 @@ enum class MenuCommand {
     PlayStop,
     ShowChinese,
     ShowJapanese,
+    Skin,               // scheme 1..19
     Dictation,
     Ranking,
     Repeater,
@@ -47,6 +48,8 @@ enum class MenuCommand {
     Exit,
     HideMenu,
     CustomSceneManager,
+    MusicMode,          // 1 auto-play, 2 repeat, 3 random, 4 single track
+    MusicPlay,          // 1 previous, 2 play, 3 pause, 4 next
 };
 
 class MainMenu : public QObject {
@@ -72,6 +75,13 @@ public:
     // "切换 句子/情景对话" as it opens: which scene steps are possible.
     void updateSceneSteps(const SceneCatalogue& catalogue, bool autoSelectScene);
 
+    // The background music's playlist submenu "播放列表": one radio item per display name, its
+    // tag the position; `markPlaylistItem` marks the entry that plays.
+    void buildPlaylistMenu(const QStringList& names);
+    void markPlaylistItem(int position);
+    // The check marks of the music's play modes.
+    void markMusicModes(const Settings& settings);
+
     // Sets every check mark that mirrors a setting.
     void applySettings(const Settings& settings);
     // The start/stop item: Tag 0 "停止朗读", Tag 1 its start caption.
@@ -89,12 +99,16 @@ signals:
     void commandStarting();
     void smallSceneChosen(int big, int small);
     void customSceneChosen(int index);
+    void playlistItemChosen(int position);
 
 private:
     QAction* add(QMenu* parent, const char* name, const QString& caption, MenuCommand command, int tag = 0,
                  QActionGroup* group = nullptr);
     void run(MenuCommand command, QAction* item);
     QMenu* addSubmenu(QMenu* parent, const char* name, const QString& caption);
+    // One checkable item per title, a radio group of their own, the tag the position; choosing
+    // one runs `chosen` with its position.
+    void addRadioItems(QMenu* menu, const QStringList& titles, const std::function<void(int)>& chosen);
     void separator(QMenu* parent, const char* name);
     void check(const char* name, bool on);
     void checkTag(const char* submenu, int tag);
@@ -102,6 +116,7 @@ private:
     QMenu* m_menu;
     QMenu* m_sceneMenu = nullptr;
     QMenu* m_customMenu = nullptr;
+    QMenu* m_playlistMenu = nullptr;
     QActionGroup* m_bigSceneGroup = nullptr;
     std::map<MenuCommand, Handler> m_handlers;
 };

@@ -87,6 +87,32 @@ int ToolFrame::open(const ToolWindowStyle& style, const ToolWindow& window)
     return result;
 }
 
+void ToolFrame::placeInMiddle(QDialog& dialog) const
+{
+    // In the middle of the word bar's screen, not wherever the window system puts a dialog
+    // of a window at the top edge.
+    dialog.adjustSize();
+    dialog.move(m_bar.screenGeometry().center() - QPoint(dialog.width() / 2, dialog.height() / 2));
+}
+
+void ToolFrame::showModeless(QDialog& dialog)
+{
+    if (dialog.isVisible()) {
+        dialog.raise();
+        dialog.activateWindow();
+        return;
+    }
+    m_bar.CloseTipBalloon();
+    applyTranslucency(dialog, m_settings, m_windowEffects);
+    placeInMiddle(dialog);
+    trace::write(QStringLiteral("window"), QStringLiteral("open"), dialog.objectName());
+    QObject::connect(
+        &dialog, &QDialog::finished, &dialog,
+        [&dialog] { trace::write(QStringLiteral("window"), QStringLiteral("close"), dialog.objectName()); },
+        Qt::SingleShotConnection);
+    dialog.show();
+}
+
 void ToolFrame::opening(const ToolWindowStyle& style, QDialog& dialog, const ToolWindow& window)
 {
     if (style.toolMode)
@@ -98,10 +124,7 @@ void ToolFrame::opening(const ToolWindowStyle& style, QDialog& dialog, const Too
     if (style.pausesReading)
         m_engine.pauseForTool();
     m_engine.setMark(style.mark, true);
-    // In the middle of the word bar's screen, not wherever the window system puts a dialog
-    // of a window at the top edge.
-    dialog.adjustSize();
-    dialog.move(m_bar.screenGeometry().center() - QPoint(dialog.width() / 2, dialog.height() / 2));
+    placeInMiddle(dialog);
     if (window.placeCharacters)
         window.placeCharacters(m_cast, dialog);
     applyTranslucency(dialog, m_settings, m_windowEffects);

@@ -56,11 +56,16 @@ public:
     int open(const ToolWindowStyle& style, const ToolWindow& window);
     // A tool window is open now.
     bool isOpen() const { return m_open > 0; }
+    // Shows a window that stays beside the reader without pausing it (the daily tip): the
+    // translucency is applied and it comes up in the middle of the bar's screen, or is only
+    // raised when it is showing already.
+    void showModeless(QDialog& dialog);
 
     // The main window's translucency, when it applies to every window.
     static void applyTranslucency(QWidget& window, const Settings& settings, bool windowEffects);
 
 private:
+    void placeInMiddle(QDialog& dialog) const;
     void opening(const ToolWindowStyle& style, QDialog& dialog, const ToolWindow& window);
     void closing(const ToolWindowStyle& style, const QString& name, const CharacterCast::Places& places,
                  const ToolWindow& window);

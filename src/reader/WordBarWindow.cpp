@@ -36,9 +36,7 @@ WordBarWindow::WordBarWindow(Settings& settings, QWidget* parent)
     resize(kDesignWidth, kDesignHeight);
     setCursor(Qt::SizeAllCursor);
     m_wordShowBar->setObjectName(QStringLiteral("WordShowBar"));
-    // The look until a skin is applied: a light panel with a frame border.
-    setStyleSheet(QStringLiteral("#WordShowBar { border: 1px solid #7f9db9; border-radius: 3px;"
-                                 " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #e3ebf5); }"));
+    // Its frame and background come from the skin (#WordShowBar).
     m_wordShowBar->setGeometry(0, kBarTop, kMinClientWidth, kBaseHeight);
     m_englishWord->setObjectName(QStringLiteral("EnglishWord"));
     m_englishWord->move(kLabelLeft, kBaseTop);

@@ -117,7 +117,7 @@ const Key kKeys[] = {
     {"HintTMV", &Settings::HintTMV, Restored | Effects, 128, 255},
     {"MessageWindowTM", &Settings::MessageWindowTM, Restored | Effects},
     {"MessageWindowTMV", &Settings::MessageWindowTMV, Restored | Effects, 128, 255},
-    {"MusicVolume", &Settings::MusicVolume, 0, 0, 100},
+    {"MusicVolume", &Settings::MusicVolume, Restored, 0, 100},
     {"ShowQMRMBTip", &Settings::ShowQMRMBTip, ReadOnly},
 };
 

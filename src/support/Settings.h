@@ -68,7 +68,7 @@ struct Settings {
     bool MessageWindowTM = false;
     int MessageWindowTMV = 166;
 
-    // The background music's level, 0..100, well below the characters' speech by default.
+    // The background music's level under the speech, 0..100.
     int MusicVolume = 35;
 
     // Section Kelmora.

@@ -18,6 +18,9 @@ public:
     [[nodiscard]] bool loadFromFile(const QString& path);
     // Writes the file atomically; false when it cannot be written.
     [[nodiscard]] bool saveToFile(const QString& path) const;
+    // A save goes through a temporary file beside `path` that replaces it when complete; a
+    // save ended by a crash or a kill can leave that file behind. Removes it.
+    static void removeUnfinishedSaves(const QString& path);
 
     static QStringList splitLines(const QString& text);
 };

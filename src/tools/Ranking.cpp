@@ -4,6 +4,7 @@
 #include "tools/DictationRules.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace talvora::ranking {
 
@@ -19,13 +20,17 @@ QString clean(QString field)
     return field.remove(separator());
 }
 
-// The number a column's text begins with ("90分" is 90).
+// The number a column's text begins with ("90分" is 90); a longer run of digits than an int
+// holds (a damaged or foreign file) counts as the largest.
 int leadingNumber(const QString& text)
 {
+    constexpr int kLargest = std::numeric_limits<int>::max();
     int n = 0;
     for (const QChar c : text) {
         if (!c.isDigit() || c.unicode() > 0x7f)
             break;
+        if (n > (kLargest - c.digitValue()) / 10)
+            return kLargest;
         n = n * 10 + c.digitValue();
     }
     return n;

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "MainWindowFixture.h"
+#include "audio/Mixer.h"
 #include "audio/SpeechEngine.h"
 #include "support/Clock.h"
 #include "support/TLxJS.h"
@@ -166,7 +167,7 @@ TEST_F(MainWindowFixture, EveryEnabledMenuItemRunsAHandlerAndAboutOpensThroughTh
     TForm1 form(programDir, false, shell(), audio::speechEngine());
     form.show();
     // Only the commands whose windows are still to come are offered disabled.
-    const QStringList waiting = {"T1", "CustomSceneManager"};
+    const QStringList waiting = {"CustomSceneManager"};
     for (const QAction* a : form.menu().menu()->findChildren<QAction*>()) {
         if (MainMenu::commandOf(a) && a->isVisible()) {
             EXPECT_EQ(a->isEnabled(), !waiting.contains(a->objectName())) << a->objectName().toStdString();
@@ -181,7 +182,26 @@ TEST_F(MainWindowFixture, EveryEnabledMenuItemRunsAHandlerAndAboutOpensThroughTh
     });
     form.menu().item(QStringLiteral("AboutMenu"))->trigger();
     EXPECT_FALSE(form.toolFrame().isOpen());
-    EXPECT_FALSE(form.openTool(Tool::Repeater)); // no window yet: refused, not crashed
+}
+
+TEST_F(MainWindowFixture, RepeaterOpensThroughTheFrameAndDeletesItsRecordingFile)
+{
+    TForm1 form(programDir, false, shell(), audio::speechEngine());
+    form.show();
+    QTimer::singleShot(0, &form, [&form] {
+        auto* window = QApplication::activeModalWidget();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->objectName(), QStringLiteral("TForm12"));
+        EXPECT_TRUE(form.engine().marks().repeater);
+        EXPECT_FALSE(form.engine().isReading());
+        window->close();
+    });
+    form.menu().item(QStringLiteral("N8"))->trigger();
+    EXPECT_FALSE(form.toolFrame().isOpen());
+    EXPECT_FALSE(form.engine().marks().repeater);
+    EXPECT_TRUE(form.engine().isReading());
+    EXPECT_FALSE(QFile::exists(programDir + tx(Text::RepeaterRecordingFile)));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 TEST_F(MainWindowFixture, Mp3ExportOpensThroughTheFramePausingTheReading)
@@ -202,4 +222,43 @@ TEST_F(MainWindowFixture, Mp3ExportOpensThroughTheFramePausingTheReading)
     EXPECT_FALSE(form.engine().marks().mp3);
     EXPECT_TRUE(form.engine().isReading());
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+TEST_F(MainWindowFixture, DailyTipAtStartUpMusicAndMixer)
+{
+    struct Case {
+        const char* name;
+        const char* settings;
+        bool tipShown;
+        bool firstTip;
+    };
+    const Case cases[] = {
+        {"first run, StartTip off", "StartTip=0\n", true, true},
+        {"later run, StartTip off", "StartTip=0\nFirstRun=0\n%1=1\n", false, false},
+        {"later run, StartTip on", "FirstRun=0\nAutoPlayMusic=1\n%1=1\n", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TLxJS ini;
+        ini.Lines = TLxJS::splitLines(u'[' + settingskeys::mainSection() + QStringLiteral("]\n")
+                                      + QString::fromUtf8(c.settings).arg(settingskeys::firstExitKey()));
+        ASSERT_TRUE(ini.saveToFile(programDir + tx(Text::SettingsFileName)));
+        audio::mixer() = audio::Mixer();
+        TForm1 form(programDir, false, shell(), audio::speechEngine());
+        form.show();
+        EXPECT_EQ(form.tipWindow().isVisible(), c.tipShown);
+        if (c.firstTip) {
+            EXPECT_EQ(form.tipWindow().tip().index(), 0);
+        }
+        // The default playlist; the music plays only when asked to.
+        const QList<QAction*> tunes = form.menu().submenu(QStringLiteral("MusicListMenu"))->actions();
+        EXPECT_EQ(tunes.size(), form.music().names().size());
+        EXPECT_GE(tunes.size(), 5);
+        EXPECT_EQ(form.music().isPlaying(), form.settings().AutoPlayMusic);
+        EXPECT_EQ(tunes.value(0)->isChecked(), form.settings().AutoPlayMusic);
+        // Recording master at its start-up level.
+        EXPECT_EQ(audio::mixer().device(0).destination(1).master().volume(), 16);
+        form.tipWindow().close();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    }
 }

@@ -31,6 +31,37 @@ QProcessEnvironment environmentWith(const QString& runtimeDir)
     return env;
 }
 
+// A fresh program folder without settings and runs of the program in it with the trace on.
+struct TracedFolder {
+    QTemporaryDir folder;
+    QTemporaryDir runtime;
+    QString settings = folder.filePath(tx(Text::SettingsFileName));
+    QString trace = folder.filePath(QStringLiteral("trace.txt"));
+
+    bool make()
+    {
+        return makeProgramFolder(folder.path()) && (QFile::remove(settings) || !QFile::exists(settings));
+    }
+    void start(QProcess& p, const QStringList& arguments)
+    {
+        QProcessEnvironment env = environmentWith(runtime.path());
+        env.insert(QStringLiteral("TALVORA_TRACE"), trace);
+        p.setProcessEnvironment(env);
+        p.start(folder.filePath(QStringLiteral("talvora")), arguments);
+    }
+    // Waits up to 10 s for `line` in the trace.
+    bool traced(const QString& line) const
+    {
+        for (int i = 0; i < 500; ++i) {
+            QFile f(trace);
+            if (f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).contains(line))
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 TEST(Process, SecondStartEndsAtOnceAndAKilledRunSavesNothing)
@@ -102,44 +133,70 @@ TEST(Process, CommandLineAnswersAndRefusesUnknownTools)
 
 TEST(Process, OpenRequestReachesTheRunningCopyAndSigtermEndsItNormally)
 {
-    QTemporaryDir folder;
-    QTemporaryDir runtime;
-    ASSERT_TRUE(makeProgramFolder(folder.path()));
-    const QString settings = folder.filePath(tx(Text::SettingsFileName));
-    QFile::remove(settings);
-    const QString trace = folder.filePath(QStringLiteral("trace.txt"));
-    QProcessEnvironment env = environmentWith(runtime.path());
-    env.insert(QStringLiteral("TALVORA_TRACE"), trace);
-    const QString program = folder.filePath(QStringLiteral("talvora"));
-    auto traced = [&trace](const QString& line) {
-        for (int i = 0; i < 500; ++i) {
-            QFile f(trace);
-            if (f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).contains(line))
-                return true;
-            QThread::msleep(20);
-        }
-        return false;
-    };
-
+    TracedFolder f;
+    ASSERT_TRUE(f.make());
     QProcess first;
-    first.setProcessEnvironment(env);
-    first.start(program, {});
+    f.start(first, {});
     ASSERT_TRUE(first.waitForStarted());
-    ASSERT_TRUE(traced(QStringLiteral("\tA\tspeak\t"))); // start-up is done: the first sentence is on its way
+    ASSERT_TRUE(f.traced(QStringLiteral("\tA\tspeak\t"))); // start-up is done: the first sentence is on its way
 
     QProcess second;
-    second.setProcessEnvironment(env);
-    second.start(program, {QStringLiteral("--open"), QStringLiteral("about")});
+    f.start(second, {QStringLiteral("--open"), QStringLiteral("about")});
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(second.readAllStandardError().isEmpty());
-    EXPECT_TRUE(traced(QStringLiteral("\twindow\topen\tAboutBox")));
+    EXPECT_TRUE(f.traced(QStringLiteral("\twindow\topen\tAboutBox")));
 
     // A logout while the About box is open: it closes, the settings are written, status 0.
     first.terminate();
     ASSERT_TRUE(first.waitForFinished(20000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
-    EXPECT_TRUE(traced(QStringLiteral("\twindow\tclose\tAboutBox")));
-    EXPECT_TRUE(QFile::exists(settings));
+    EXPECT_TRUE(f.traced(QStringLiteral("\twindow\tclose\tAboutBox")));
+    EXPECT_TRUE(QFile::exists(f.settings));
+}
+
+TEST(Process, DamagedContentPackageShowsTheStartErrorBoxThenEndsWithTheFatalStatus)
+{
+    TracedFolder f;
+    ASSERT_TRUE(f.make());
+    // Half a package: its directory lies beyond the end of the file.
+    const QString package = f.folder.filePath(tx(Text::ContentPackageFile));
+    QFile file(package);
+    ASSERT_TRUE(file.resize(file.size() / 2));
+
+    QProcess p;
+    f.start(p, {});
+    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(f.traced(QStringLiteral("\twindow\topen\tStartErrorBox"))) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.state(), QProcess::Running); // the box waits for the user
+    // The user closes the box (here: a logout closes it).
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 3);
+    EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardError()).contains(package));
+}
+
+TEST(Process, SigtermDuringAHalfDoneDictationSavesTheSettingsAndLeavesNoTemporaryFile)
+{
+    TracedFolder f;
+    ASSERT_TRUE(f.make());
+    const QStringList before = QDir(f.folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    QProcess p;
+    f.start(p, {QStringLiteral("--open"), QStringLiteral("dictation")});
+    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(f.traced(QStringLiteral("\tdictation\tquestion\t"))) << p.readAllStandardError().toStdString();
+
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(QFile::exists(f.settings));
+    QStringList after = QDir(f.folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    // What the run may add: the settings, the playlists, the trace.
+    for (const QString& added : {tx(Text::SettingsFileName), QStringLiteral("playlist"), QStringLiteral("trace.txt")})
+        after.removeAll(added);
+    EXPECT_EQ(after, before);
 }

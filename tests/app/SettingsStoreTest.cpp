@@ -14,6 +14,7 @@ namespace {
 struct Fixture {
     QTemporaryDir dir;
     QString programDir = dir.path() + u'/';
+    UserFiles files{programDir};
     QStringList opened;
 
     QString save(SettingsStore& store, Settings& s)
@@ -37,7 +38,7 @@ struct Fixture {
 TEST(SettingsStore, WritesKeysInFileOrderAndFirstExitOnce)
 {
     Fixture f;
-    SettingsStore store(f.programDir, false);
+    SettingsStore store(f.files, false);
     Settings s = store.load([] { return 1; });
     EXPECT_TRUE(f.save(store, s).isEmpty());
     const QStringList expected = {
@@ -53,7 +54,7 @@ TEST(SettingsStore, WritesKeysInFileOrderAndFirstExitOnce)
     EXPECT_EQ(f.opened, QStringList{f.programDir + tx(Text::FirstExitTarget)});
 
     // The next run reads the flag and never opens the page again.
-    SettingsStore again(f.programDir, false);
+    SettingsStore again(f.files, false);
     Settings s2 = again.load([] { return 1; });
     EXPECT_TRUE(s2.FirstExitDone);
     EXPECT_TRUE(f.save(again, s2).isEmpty());
@@ -70,7 +71,7 @@ TEST(SettingsStore, TransparencyKeysStayUntouchedWithoutWindowEffects)
     TLxJS text;
     text.Lines = {"[Talvora]", "MainWindowTM=1", "MainWindowTMV=$90", "Unknown=keep"};
     ASSERT_TRUE(text.saveToFile(f.programDir + tx(Text::SettingsFileName)));
-    SettingsStore store(f.programDir, false);
+    SettingsStore store(f.files, false);
     Settings s = store.load([] { return 1; });
     EXPECT_FALSE(s.MainWindowTM);
     EXPECT_TRUE(f.save(store, s).isEmpty());
@@ -80,7 +81,7 @@ TEST(SettingsStore, TransparencyKeysStayUntouchedWithoutWindowEffects)
     EXPECT_TRUE(text.Lines.contains("Unknown=keep"));
     EXPECT_FALSE(text.Lines.contains("MenuTM=0"));
 
-    SettingsStore withEffects(f.programDir, true);
+    SettingsStore withEffects(f.files, true);
     Settings e = withEffects.load([] { return 1; });
     EXPECT_TRUE(e.MainWindowTM);
     EXPECT_EQ(e.MainWindowTMV, 144);
@@ -97,7 +98,7 @@ TEST(SettingsStore, RefusedWriteNamesTheFileAndLosesNothing)
     TLxJS text;
     text.Lines = {"[Talvora]", "AgentRepeat=3"};
     ASSERT_TRUE(text.saveToFile(path));
-    SettingsStore store(f.programDir, false);
+    SettingsStore store(f.files, false);
     Settings s = store.load([] { return 1; });
     s.AgentRepeat = 5;
     // A read-only folder refuses the new file; root ignores permissions, so block it with a
@@ -117,4 +118,27 @@ TEST(SettingsStore, RefusedWriteNamesTheFileAndLosesNothing)
         ASSERT_TRUE(text.loadFromFile(path));
         EXPECT_EQ(text.Lines, QStringList({"[Talvora]", "AgentRepeat=3"}));
     }
+}
+
+TEST(SettingsStore, InstalledProgramKeepsSettingsAndPlaylistsInTheUsersFolders)
+{
+    Fixture f;
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+    const UserFiles installed(f.programDir, [](const QString&) { return false; });
+    SettingsStore store(installed, false);
+    Settings s = store.load([] { return 1; });
+    s.AgentRepeat = 2;
+    EXPECT_EQ(f.save(store, s), QString());
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DATA_HOME");
+
+    TLxJS text;
+    EXPECT_TRUE(text.loadFromFile(home.path() + QStringLiteral("/config/talvora/") + tx(Text::SettingsFileName)));
+    EXPECT_TRUE(text.Lines.contains(QStringLiteral("AgentRepeat=2")));
+    EXPECT_TRUE(text.loadFromFile(home.path() + QStringLiteral("/data/talvora/") + tx(Text::PlaylistNamesFile)));
+    EXPECT_EQ(text.Lines, QStringList{QStringLiteral("a.mid")});
+    // The program folder itself stays untouched.
+    EXPECT_EQ(QDir(f.programDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }

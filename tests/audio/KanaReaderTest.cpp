@@ -47,6 +47,13 @@ TEST(KanaReaderTest, WordsWithoutReadingAreUnknownAndKeepTheirSurface)
     EXPECT_TRUE(reading.kana.startsWith(u"ニセンニジューヨネンニWiFiオ")) << reading.kana.toStdString();
 }
 
+TEST(KanaReaderTest, AWordEndForcedInOneTextDoesNotCarryOverToTheNext)
+{
+    // 人がいない forces word ends after 人 and が, 3 and 6 bytes in; 学生証 has none there.
+    EXPECT_EQ(KanaReader::read(QStringLiteral("人がいない")).kana, u"ヒトガイナイ");
+    EXPECT_EQ(KanaReader::read(QStringLiteral("学生証です")).kana, u"ガクセーショーデス");
+}
+
 TEST(KanaReaderTest, TokensCoverTheTextInOrder)
 {
     const QString text = QStringLiteral("私は 𠮷野家で、牛丼を食べた。");

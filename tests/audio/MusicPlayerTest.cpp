@@ -4,8 +4,11 @@
 #include "audio/Mixer.h"
 #include "audio/MusicPlayer.h"
 #include "audio/Recorder.h"
+#include "audio/WavePlayer.h"
 
 #include <QFile>
+
+#include <cmath>
 
 namespace talvora::audio::test {
 
@@ -78,6 +81,43 @@ TEST_P(MusicPlayerTest, PlaysToItsEndAndReportsIt)
 INSTANTIATE_TEST_SUITE_P(Formats, MusicPlayerTest,
     ::testing::Values(Track{"Mp3", "tone.mp3", 2000}, Track{"Midi", "note.mid", 2000}),
     [](const auto& info) { return std::string(info.param.name); });
+
+double decibels(double ratio)
+{
+    return 20 * std::log10(ratio);
+}
+
+TEST_F(VirtualClockTest, MusicStepsBackWhileTheWaveLinePlaysAndFollowsItsVolume)
+{
+    MixerDestination& recording = mixer().device(0).destination(1);
+    for (int i = 0; i < recording.sourceCount(); ++i)
+        if (recording.source(i).role() == LineRole::OutputMix)
+            recording.selectOnly(i);
+    const QString tune = tempPath(QStringLiteral("tune.mp3"));
+    const QString voice = tempPath(QStringLiteral("voice.wav"));
+    ASSERT_TRUE(writeToneMp3(tune, 4, 440));
+    // Quiet, so that the mix during it is almost only the music: about -43 dBFS.
+    ASSERT_TRUE(writeToneWav(voice, 0.5, 1000, 0.01));
+    Recorder recorder;
+    const QString recorded = tempPath(QStringLiteral("mix.wav"));
+    ASSERT_TRUE(recorder.recordToFile(recorded));
+    MusicPlayer music;
+    ASSERT_TRUE(music.open(tune));
+    music.play();
+    m_clock.advance(1000);
+    WavePlayer wave;
+    ASSERT_TRUE(wave.play(voice));
+    m_clock.advance(1500); // the voice, the hold and the way back up
+    music.setVolume(50);
+    m_clock.advance(600);
+    recorder.stop();
+
+    const Frames mix = decodeWithSox(recorded);
+    const double alone = rmsLevel(mix, 0.5, 0.95);
+    EXPECT_NEAR(decibels(rmsLevel(mix, 1.1, 1.5) / alone), -6, 0.5); // down within 100 ms
+    EXPECT_NEAR(decibels(rmsLevel(mix, 2.3, 2.5) / alone), 0, 0.5);  // back up after the voice
+    EXPECT_NEAR(decibels(rmsLevel(mix, 2.55, 3.05) / alone), -12, 0.5);
+}
 
 TEST(MusicPlayerErrorTest, AFileItCannotOpenGivesAnErrorNamingIt)
 {

@@ -3,6 +3,7 @@
 #include "package/ContentPassword.h"
 #include "package/EntryCipher.h"
 #include "package/FatalEnd.h"
+#include "package/StoredSkin.h"
 #include "package/TLxVP.h"
 #include "support/TLxJS.h"
 #include "support/TextTable.h"
@@ -170,6 +171,8 @@ TEST_F(Catalogue, NoEntryIsLeftOver)
     const QStringList topics = list(tx(Text::GrammarListEntry));
     for (int i = 0; i < topics.size(); ++i)
         expected << QString::number(i) + tx(Text::GrammarTextSuffix);
+    for (int n = 1; n <= package::kSkinSchemes; ++n)
+        expected << package::skinEntryName(n);
     QSet<QString> present;
     for (int i = 0; i < m_package.EntryCount(); ++i)
         present << m_package.entry(i).fullName();

@@ -1,4 +1,5 @@
 #include "reader/MainMenu.h"
+#include "reader/Skins.h"
 #include "FakePackage.h"
 #include "library/SceneCatalogue.h"
 #include "support/TextTable.h"
@@ -94,6 +95,30 @@ TEST(MainMenu, SceneMenuAndSteps)
     EXPECT_TRUE(menu.item("NextScene")->isEnabled());
 }
 
+TEST(MainMenu, PlaylistSubmenu)
+{
+    QWidget owner;
+    MainMenu menu(&owner);
+    Settings s = Settings::defaults();
+    s.RandomPlay = s.AutoPlayMusic = true;
+    menu.applySettings(s);
+    for (const auto& [item, on] : {std::pair{"AutoPlayMusicMenu", true}, std::pair{"RepeatPlayMenu", true},
+                                   std::pair{"RandomPlayMenu", true}, std::pair{"SinglePlayMenu", false}})
+        EXPECT_EQ(menu.item(QString::fromLatin1(item))->isChecked(), on) << item;
+
+    menu.buildPlaylistMenu({"a.mid", "b.mp3"});
+    menu.buildPlaylistMenu({"a.mid", "b.mp3", "c.mp3"}); // built again, not appended
+    QMenu* list = menu.submenu("MusicListMenu");
+    ASSERT_EQ(list->actions().size(), 3);
+    menu.markPlaylistItem(2);
+    menu.markPlaylistItem(7); // out of range: the mark stays
+    EXPECT_EQ(checkedIn(list), list->actions().at(2));
+    int chosen = -1;
+    QObject::connect(&menu, &MainMenu::playlistItemChosen, [&](int i) { chosen = i; });
+    list->actions().at(1)->trigger();
+    EXPECT_EQ(chosen, 1);
+}
+
 TEST(MainMenu, EveryItemRunsItsCommandWithItsTag)
 {
     QWidget owner;
@@ -126,6 +151,10 @@ TEST(MainMenu, EveryItemRunsItsCommandWithItsTag)
         {"T1", C::DailyTip, 0}, {"HelpMenu", C::Help, 0}, {"AboutMenu", C::About, 0},
         {"N33", C::RestoreDefaults, 0}, {"ExitMenu", C::Exit, 0}, {"HideMenu", C::HideMenu, 0},
         {"CustomSceneManager", C::CustomSceneManager, 0},
+        {"AutoPlayMusicMenu", C::MusicMode, 1}, {"RepeatPlayMenu", C::MusicMode, 2},
+        {"RandomPlayMenu", C::MusicMode, 3},    {"SinglePlayMenu", C::MusicMode, 4},
+        {"BackPlayMenu", C::MusicPlay, 1}, {"N4", C::MusicPlay, 2}, {"N39", C::MusicPlay, 3},
+        {"N38", C::MusicPlay, 4}, {"N37", C::SystemSetting, 3},
     };
     // Without a handler an item is offered disabled and does nothing.
     EXPECT_FALSE(menu.item("AboutMenu")->isEnabled());
@@ -153,5 +182,6 @@ TEST(MainMenu, EveryItemRunsItsCommandWithItsTag)
     for (const QAction* a : menu.menu()->findChildren<QAction*>())
         if (MainMenu::commandOf(a))
             ++commandItems;
-    EXPECT_EQ(commandItems, static_cast<int>(std::size(cases)));
+    // The nineteen schemes of "界面方案" are checked with the skins (SkinsTest).
+    EXPECT_EQ(commandItems, static_cast<int>(std::size(cases)) + SkinBook::kCount);
 }

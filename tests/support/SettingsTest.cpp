@@ -35,6 +35,7 @@ TEST(Settings, MissingOrGarbageFileGivesDefaults)
         EXPECT_FALSE(s.FirstExitDone);
         EXPECT_TRUE(s.ShowQMRMBTip);
         EXPECT_EQ(s.EFontColor, QColor(0, 0, 128));
+        EXPECT_EQ(s.MusicVolume, 35); // files written before the key existed
     }
 }
 
@@ -70,9 +71,10 @@ TEST(Settings, RangesAndNotations)
         {"CSSmallScene=-4", &Settings::CSSmallScene, 0},
         {"MusicIndex=0x10", &Settings::MusicIndex, 16},
         {"BigScene=99", &Settings::BigScene, 99},
-        {"MusicVolume=101", &Settings::MusicVolume, 35},
         {"MusicVolume=0", &Settings::MusicVolume, 0},
-        {"NFaceIndex=4", &Settings::MusicVolume, 35}, // a file from before the music level
+        {"MusicVolume=100", &Settings::MusicVolume, 100},
+        {"MusicVolume=101", &Settings::MusicVolume, 35},
+        {"MusicVolume=-1", &Settings::MusicVolume, 35},
     };
     for (const Case& c : cases) {
         const Settings s = readFrom(QByteArray("[Talvora]\n") + c.line + "\n");

@@ -24,3 +24,17 @@ start_program_folder_and_display() { # FIRST LAST
   unset QT_QPA_PLATFORM
   export DISPLAY=$display XDG_RUNTIME_DIR=$work/run LANG=zh_CN.UTF-8
 }
+
+# Prints the id of a visible window whose title (_NET_WM_NAME) contains TEXT, among the windows
+# whose name matches PATTERN (default: all), waiting up to 5 s; prints nothing when none comes.
+find_window() { # TEXT [PATTERN]
+  local found=""
+  for _ in $(seq 50); do
+    for candidate in $(xdotool search --onlyvisible --name "${2:-.}" 2>/dev/null || true); do
+      LC_ALL=C.UTF-8 xprop -id "$candidate" _NET_WM_NAME | grep -q "$1" && found=$candidate
+    done
+    [ -n "$found" ] && break
+    sleep 0.1
+  done
+  echo "$found"
+}

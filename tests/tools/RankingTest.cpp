@@ -77,6 +77,15 @@ TEST(Ranking, OrderedByScoreNumericallyWithRanksAndASharedToggle)
     EXPECT_EQ(t.rowHint(0).split(QStringLiteral("\r\n")).size(), kColumns);
 }
 
+TEST(Ranking, AScoreTooLongForANumberSortsAsTheHighest)
+{
+    // A damaged or foreign ranking file: twenty digits of score.
+    QString huge = line(QStringLiteral("乙"), 0);
+    huge.replace(QStringLiteral("\t0分\t"), QStringLiteral("\t99999999999999999999分\t"));
+    const Table t({line(QStringLiteral("甲"), 100), huge});
+    EXPECT_EQ(column(t, 1), (QStringList{"乙", "甲"}));
+}
+
 TEST(Ranking, NameEntryStoresAtomicallyRefusesBlanksAndCancelStoresNothing)
 {
     QTemporaryDir dir;

@@ -23,14 +23,7 @@ pids+=($program)
 wait_for '\twindow\topen\tTForm5$'
 wait_for '\tdictation\tquestion\t0 '
 sentence=$(grep -m1 -P '\tdictation\tquestion\t0 ' "$work/trace.txt" | cut -f4 | cut -d' ' -f2-)
-window=""
-for _ in $(seq 50); do
-  for candidate in $(xdotool search --onlyvisible --name '^Talvora' 2>/dev/null); do
-    LC_ALL=C.UTF-8 xprop -id "$candidate" _NET_WM_NAME | grep -q '听写句子' && window=$candidate
-  done
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+window=$(find_window '听写句子' '^Talvora')
 [ -n "$window" ] || fail "no dictation window"
 # xdotool types characters outside the keymap by remapping a spare key for each one; on a busy
 # machine a character can be lost in between, so a miss is cleared and typed once more.

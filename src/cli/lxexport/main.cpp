@@ -8,6 +8,7 @@
 #include "library/SceneCatalogue.h"
 #include "package/ContentPassword.h"
 #include "support/TextTable.h"
+#include "support/UserFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -133,7 +134,7 @@ int main(int argc, char** argv)
         return kFailed;
     }
     PackageFile content(contentPath, package::effectiveContentPassword());
-    const QString libraryPath = QDir(programDir).filePath(tx(Text::CustomLibraryFile));
+    const QString libraryPath = UserFiles(QDir(programDir).absolutePath() + u'/').dataFile(tx(Text::CustomLibraryFile));
     SceneCatalogue catalogue(content, [libraryPath](bool) -> std::unique_ptr<PackageEntries> {
         if (QFileInfo(libraryPath).isFile())
             return std::make_unique<PackageFile>(libraryPath);

@@ -3,13 +3,13 @@
 #include "export/ExportScenes.h"
 #include "library/SceneCatalogue.h"
 #include "support/Clock.h"
+#include "support/DesktopOpen.h"
 #include "support/TextTable.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
-#include <QUrl>
 
 namespace talvora {
 
@@ -70,7 +69,7 @@ TForm16::TForm16(SceneCatalogue& catalogue, mp3::ExportVoices& voices, QString v
         QApplication::beep();
         QMessageBox::information(this, windowTitle(), message);
     };
-    openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    openFolder = [this](const QString& folder) { openOnDesktop(folder, this); };
 
     // Scene panel.
     auto* scenePanel = new QGroupBox(this);

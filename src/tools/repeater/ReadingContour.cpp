@@ -23,6 +23,49 @@ constexpr float kVoicedShare = 0.1f;
 constexpr float kLowestPitch = 60.0f;
 constexpr float kHighestPitch = 600.0f;
 constexpr float kConfidence = 0.6f;
+// Voiced stretches shorter than this many hops are taken as the tracker's slips.
+constexpr size_t kShortestVoiced = 4;
+// Pitch is smoothed over this many hops (a median: it keeps the steps of the accent).
+constexpr size_t kSmoothing = 5;
+// Farther than this factor from the voice's median pitch is a slip, not the voice.
+constexpr float kOctaveSlip = 1.8f;
+
+// A running median over the voiced hops, and short voiced stretches removed.
+std::vector<float> cleaned(const std::vector<float>& pitch)
+{
+    std::vector<float> out(pitch.size(), 0.0f);
+    size_t start = 0;
+    while (start < pitch.size()) {
+        if (pitch[start] <= 0) {
+            ++start;
+            continue;
+        }
+        size_t end = start;
+        while (end < pitch.size() && pitch[end] > 0)
+            ++end;
+        if (end - start >= kShortestVoiced) {
+            for (size_t h = start; h < end; ++h) {
+                const size_t from = h >= start + kSmoothing / 2 ? h - kSmoothing / 2 : start;
+                const size_t to = std::min(end, h + kSmoothing / 2 + 1);
+                std::vector<float> window(pitch.begin() + long(from), pitch.begin() + long(to));
+                std::nth_element(window.begin(), window.begin() + long(window.size() / 2), window.end());
+                out[h] = window[window.size() / 2];
+            }
+        }
+        start = end;
+    }
+    // Octave slips of the tracker: far from the voice's middle.
+    std::vector<float> voiced;
+    std::copy_if(out.begin(), out.end(), std::back_inserter(voiced), [](float f) { return f > 0; });
+    if (!voiced.empty()) {
+        std::nth_element(voiced.begin(), voiced.begin() + long(voiced.size() / 2), voiced.end());
+        const float middle = voiced[voiced.size() / 2];
+        for (float& f : out)
+            if (f > 0 && (f > middle * kOctaveSlip || f < middle / kOctaveSlip))
+                f = 0;
+    }
+    return out;
+}
 
 struct AubioPitch {
     aubio_pitch_t* pitch;
@@ -107,6 +150,7 @@ ReadingContour analyseReading(const std::vector<float>& frames, int sampleRate, 
             pitch[at] = f;
     }
 
+    pitch = cleaned(pitch);
     const float threshold = kSpeechShare * loudest;
     const auto first = std::find_if(rms.begin(), rms.end(), [threshold](float r) { return r >= threshold; });
     const auto last = std::find_if(rms.rbegin(), rms.rend(), [threshold](float r) { return r >= threshold; }).base();

@@ -12,36 +12,42 @@ namespace talvora {
 
 namespace {
 
+constexpr int kCaptionWidth = 64;
+
 struct PitchRange {
     float low = 80;
     float high = 400;
 };
 
-// One range for both readings, so a higher voice shows higher; a log scale, as pitch is heard.
-PitchRange rangeOf(const ReadingContour& a, const ReadingContour& b)
+// Each reading in its own voice's range, so that a man shadowing a woman compares the shape
+// of the melody, not the height of the voice; at least an octave, on a log scale as pitch is
+// heard.
+PitchRange rangeOf(const ReadingContour& c)
 {
-    float low = 1e9f;
-    float high = 0;
-    for (const ReadingContour* c : {&a, &b})
-        for (float f : c->pitchHz)
-            if (f > 0) {
-                low = std::min(low, f);
-                high = std::max(high, f);
-            }
-    if (high <= 0)
+    std::vector<float> voiced;
+    std::copy_if(c.pitchHz.begin(), c.pitchHz.end(), std::back_inserter(voiced), [](float f) { return f > 0; });
+    if (voiced.empty())
         return {};
-    return {low / 1.15f, high * 1.15f};
+    std::sort(voiced.begin(), voiced.end());
+    const float low = voiced[voiced.size() / 20];
+    const float high = voiced[voiced.size() - 1 - voiced.size() / 20];
+    const float centre = std::sqrt(low * high);
+    const float half = std::max(std::sqrt(2.0f), std::sqrt(high / low) * 1.15f);
+    return {centre / half, centre * half};
 }
 
-void drawRow(QPainter& p, const QRectF& row, const ReadingContour& c, int durationMs, const PitchRange& range,
-             const QColor& colour, const QString& caption)
+void drawRow(QPainter& p, const QRectF& area, const ReadingContour& c, int durationMs, const QColor& colour,
+             const QString& caption)
 {
+    p.setPen(colour);
+    p.drawText(QRectF(area.left(), area.top(), kCaptionWidth - 6, area.height()), Qt::AlignRight | Qt::AlignVCenter,
+               caption);
+    const QRectF row = area.adjusted(kCaptionWidth, 0, 0, 0);
     p.setPen(QPen(QColor(0, 0, 0, 40), 1));
     p.drawRect(row);
-    p.setPen(Qt::darkGray);
-    p.drawText(row.adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop, caption);
     if (c.empty() || durationMs <= 0)
         return;
+    const PitchRange range = rangeOf(c);
     const double xPerHop = row.width() * ReadingContour::kHopMs / durationMs;
     const double mid = row.center().y();
     const double half = row.height() * 0.4;
@@ -60,7 +66,10 @@ void drawRow(QPainter& p, const QRectF& row, const ReadingContour& c, int durati
 
     // The pitch, broken where unvoiced.
     const double span = std::log(range.high / range.low);
-    auto yOf = [&](float f) { return row.bottom() - 4 - (std::log(f / range.low) / span) * (row.height() - 8); };
+    auto yOf = [&](float f) {
+        const double at = std::clamp(std::log(f / range.low) / span, 0.0, 1.0);
+        return row.bottom() - 4 - at * (row.height() - 8);
+    };
     p.setPen(QPen(colour, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     QPainterPath pitch;
     bool drawing = false;
@@ -86,7 +95,7 @@ ReadingPicture::ReadingPicture(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ReadingPicture"));
-    setMinimumHeight(120);
+    setMinimumHeight(180);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -104,7 +113,7 @@ void ReadingPicture::setLearner(ReadingContour contour)
 
 QSize ReadingPicture::sizeHint() const
 {
-    return {440, 150};
+    return {440, 200};
 }
 
 void ReadingPicture::paintEvent(QPaintEvent*)
@@ -119,12 +128,11 @@ void ReadingPicture::paintEvent(QPaintEvent*)
         return;
     }
     const int duration = std::max(m_model.durationMs(), m_learner.durationMs());
-    const PitchRange range = rangeOf(m_model, m_learner);
     const double rowHeight = (area.height() - 4) / 2;
-    drawRow(p, QRectF(area.left(), area.top(), area.width(), rowHeight), m_model, duration, range,
-            QColor(30, 90, 200), tx(Text::RepeaterModelCaption));
-    drawRow(p, QRectF(area.left(), area.top() + rowHeight + 4, area.width(), rowHeight), m_learner, duration, range,
-            QColor(220, 80, 30), tx(Text::RepeaterLearnerCaption));
+    drawRow(p, QRectF(area.left(), area.top(), area.width(), rowHeight), m_model, duration, QColor(30, 90, 200),
+            tx(Text::RepeaterModelCaption));
+    drawRow(p, QRectF(area.left(), area.top() + rowHeight + 4, area.width(), rowHeight), m_learner, duration,
+            QColor(210, 70, 20), tx(Text::RepeaterLearnerCaption));
 }
 
 } // namespace talvora

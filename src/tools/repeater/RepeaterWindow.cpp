@@ -285,7 +285,12 @@ void RepeaterWindow::refresh()
 
 void RepeaterWindow::showModelPicture()
 {
+    // The same sentence again (a comparison, "原音朗读") keeps the learner's reading beside it.
     const QString sentence = m_session->sentence();
+    if (sentence == m_pictured)
+        return;
+    m_pictured = sentence;
+    m_picture->setLearner({});
     if (sentence.isEmpty() || !m_context.cast) {
         m_picture->setModel({});
         return;
@@ -294,7 +299,6 @@ void RepeaterWindow::showModelPicture()
     const QString voice = a ? a->TTSModeID() : audio::speechEngine().modeIds().value(0);
     const audio::RenderedSpeech speech = audio::renderSpeech(speechText(*m_context.cast, sentence), voice);
     m_picture->setModel(analyseReading(speech.frames, audio::kSampleRate, audio::kChannels));
-    m_picture->setLearner({});
 }
 
 void RepeaterWindow::showLearnerPicture()

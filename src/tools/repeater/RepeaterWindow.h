@@ -67,6 +67,8 @@ private:
     std::unique_ptr<RepeaterDevices> m_devices;
     std::unique_ptr<RepeaterSession> m_session;
     bool m_shown = false;
+    // The sentence whose model reading the picture shows.
+    QString m_pictured;
 
     QFrame* m_wordBar;
     QLabel* m_english;

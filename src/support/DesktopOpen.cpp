@@ -1,0 +1,23 @@
+#include "support/DesktopOpen.h"
+
+#include "support/Log.h"
+#include "support/TextTable.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace talvora {
+
+bool openOnDesktop(const QString& path, QWidget* parent)
+{
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        return true;
+    qCWarning(lcApp).noquote() << "the desktop cannot open" << path;
+    QMessageBox::warning(parent, tx(Text::MessageCaption),
+                         tx(Text::OpenOnDesktopFailed).arg(QDir::toNativeSeparators(path)));
+    return false;
+}
+
+} // namespace talvora
