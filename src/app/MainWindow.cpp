@@ -672,8 +672,11 @@ void TForm1::openOptions(int tag)
         if (greet)
             m_cast->PlayGreeting(who);
     };
-    // The skins restyle every window here once they are drawn; the word bar keeps its fit.
-    hooks.previewSkin = [this](int) { LayoutWordBar(); };
+    // Every window takes the skin at once; the bar's border may change, so it is fitted again.
+    hooks.previewSkin = [this](int scheme) {
+        LoadSkin(scheme);
+        FitWordBar();
+    };
     hooks.previewTranslucency = [this](Translucent what, bool on, int value) {
         const double opacity = on ? value / 255.0 : 1.0;
         if (what == Translucent::MainWindow)
