@@ -6,6 +6,7 @@
 #include "export/window/ExportTool.h"
 #include "library/CustomSceneLibrary.h"
 #include "package/ContentPassword.h"
+#include "prefs/OptionsWindow.h"
 #include "support/AboutWindow.h"
 #include "support/Clock.h"
 #include "support/Log.h"
@@ -411,6 +412,7 @@ void TForm1::bindCommands()
     m.setHandler(C::Repeater, [this](int, bool) { openTool(Tool::Repeater); });
     m.setHandler(C::Ranking, [this](int, bool) { openTool(Tool::Ranking); });
     m.setHandler(C::Mp3Export, [this](int, bool) { openTool(Tool::Export); });
+    m.setHandler(C::SystemSetting, [this](int tag, bool) { openTool(Tool::Options, tag); });
     m.setHandler(C::DailyTip, [this](int, bool) { T1Click(); });
     m.setHandler(C::MusicMode, [this](int tag, bool on) {
         m_music->SinglePlayMenuClick(tag, on);
@@ -636,7 +638,7 @@ void TForm1::closeEvent(QCloseEvent* event)
     requestExit();
 }
 
-bool TForm1::openTool(Tool tool)
+bool TForm1::openTool(Tool tool, int page)
 {
     if (m_toolFrame->isOpen()) {
         qCWarning(lcApp).noquote() << "a tool window is open already; not opening" << toolName(tool);
@@ -668,12 +670,71 @@ bool TForm1::openTool(Tool tool)
     case Tool::Export:
         openExportTool(*m_toolFrame, *m_catalogue, *m_cast, *m_engine, m_settings);
         return true;
+    case Tool::Options: openOptions(page); return true;
     case Tool::Tip: T1Click(); return true;
     case Tool::Scenes: openCustomScenes(); return true;
     default:
         qCWarning(lcApp).noquote() << "the tool" << toolName(tool) << "is not available yet";
         return false;
     }
+}
+
+void TForm1::openOptions(int tag)
+{
+    auto lineFont = [](const QLabel* label) {
+        return LineFont{label->font().family(), label->font().pointSize(), label->palette().color(QPalette::WindowText)};
+    };
+    // The dialog edits a copy of the playlist; the player takes it over after OK.
+    auto playlist = std::make_shared<std::pair<QStringList, QStringList>>(m_music->names(), m_music->paths());
+    OptionsProgram program{m_settings,      *m_catalogue,     m_cast->AgentFIList.Lines, m_programDir,
+                           m_windowEffects, playlist->first,  playlist->second,          lineFont(englishWord()),
+                           lineFont(chineseWord())};
+    OptionsHooks hooks;
+    hooks.speak = [this](Speaker who, const QString& utterance) { speak(who, utterance); };
+    hooks.loadCharacter = [this](Speaker who, const QString& file, bool animated, bool greet) {
+        if (!file.isEmpty())
+            (who == Speaker::A ? m_settings.AgentAName : m_settings.AgentBName) = file;
+        m_cast->UnloadCharacter(who);
+        QString error;
+        if (!m_cast->LoadCharacter(who, animated, &error)) {
+            m_shell.showError(tx(Text::CharacterLoadFailed).arg(error));
+            return;
+        }
+        if (greet)
+            m_cast->PlayGreeting(who);
+    };
+    // Every window takes the skin at once; the bar's border may change, so it is fitted again.
+    hooks.previewSkin = [this](int scheme) {
+        LoadSkin(scheme);
+        FitWordBar();
+    };
+    hooks.previewTranslucency = [this](Translucent what, bool on, int value) {
+        const double opacity = on ? value / 255.0 : 1.0;
+        if (what == Translucent::MainWindow)
+            setWindowOpacity(opacity);
+        else if (what == Translucent::Menu)
+            m_menu->menu()->setWindowOpacity(opacity);
+    };
+    hooks.applySettings = [this] {
+        m_cast->FindCharacterPositions();
+        ApplySettings();
+    };
+    hooks.stopAllRequests = [this] { m_cast->StopAllRequests(); };
+    hooks.centreWordBar = [this] { centreOnce = true; };
+    auto logic = std::make_shared<OptionsLogic>(std::move(program), std::move(hooks));
+
+    ToolWindowStyle style;
+    style.pausesReading = true;
+    style.stopRequestsAfterClosing = false;
+    const OptionsPage page = OptionsLogic::pageOf(tag, m_windowEffects);
+    auto create = [this, logic, page]() -> std::unique_ptr<QDialog> {
+        return std::make_unique<OptionsWindow>(*logic, page, m_shell.ask, this);
+    };
+    m_toolFrame->open(style, {create, {}, [this, logic, playlist] {
+                          if (logic->musicListChanged())
+                              m_music->setPlaylist(playlist->first, playlist->second);
+                          m_music->afterOptions(logic->rememberedTrack(), logic->musicListChanged());
+                      }});
 }
 
 void TForm1::FormDestroy()

@@ -45,9 +45,9 @@ public:
     BackgroundMusic& music() { return *m_music; }
     TipWindow& tipWindow() { return *m_tip; }
 
-    // Opens a tool window through the tool frame. False (with one line in the log) when that
-    // tool has no window yet or another tool window is open.
-    bool openTool(Tool tool);
+    // Opens a tool window through the tool frame (the options dialog on `page`). False (with
+    // one line in the log) when that tool has no window yet or another tool window is open.
+    bool openTool(Tool tool, int page = 1);
     // The normal exit, however it was asked for (the menu, the window manager, a signal):
     // the message loop ends and the exit steps run after it.
     void requestExit();
@@ -108,6 +108,8 @@ private:
     void T1Click();
     void PrepareMixer();
     void loadKnownReadings();
+    // The options dialog on page `tag`; the player takes its playlist over when it closes.
+    void openOptions(int tag);
 
     QString m_programDir;
     UserFiles m_files;

@@ -167,7 +167,7 @@ TEST_F(MainWindowFixture, EveryEnabledMenuItemRunsAHandlerAndAboutOpensThroughTh
     TForm1 form(programDir, false, shell(), audio::speechEngine());
     form.show();
     // Only the commands whose windows are still to come are offered disabled.
-    const QStringList waiting = {"SystemSetting", "N3", "N48", "N56", "N37"};
+    const QStringList waiting = {};
     for (const QAction* a : form.menu().menu()->findChildren<QAction*>()) {
         if (MainMenu::commandOf(a) && a->isVisible()) {
             EXPECT_EQ(a->isEnabled(), !waiting.contains(a->objectName())) << a->objectName().toStdString();

@@ -1,4 +1,5 @@
-// The study tools opened from the popup menu of a real main window, through the tool frame.
+// The study tools and the options dialog opened from the popup menu of a real main window,
+// through the tool frame.
 #include "app/MainWindow.h"
 #include "MainWindowFixture.h"
 #include "audio/SpeechEngine.h"
@@ -6,11 +7,14 @@
 #include "support/TextTable.h"
 #include "tools/SceneTests.h"
 #include "tools/custom/CustomSceneWindow.h"
+#include "prefs/OptionsWindow.h"
 #include "tools/fulltext/FullTextWindow.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -153,6 +157,74 @@ TEST_F(StudyTools, ADamagedCustomLibraryIsKeptAsideAndReportedOnce)
     TForm1 again(programDir, false, shell(), audio::speechEngine());
     EXPECT_EQ(errors.size(), 1);
     errors.clear();
+}
+
+// Runs `inside` on the open options dialog, then presses `button`.
+void whenOptionsOpen(TForm1& form, const char* button, std::function<void(OptionsWindow&)> inside)
+{
+    QTimer::singleShot(0, &form, [&form, button, inside] {
+        auto* w = qobject_cast<OptionsWindow*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        EXPECT_FALSE(form.engine().isReading());
+        inside(*w);
+        w->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+    });
+}
+
+TEST_F(StudyTools, OptionsDialogEachCommandOpensItsPageAndReadingGoesOnAfterwards)
+{
+    TForm1 form(programDir, false, shell(), audio::speechEngine());
+    form.show();
+    struct Case {
+        const char* item;
+        int page;
+    };
+    const Case cases[] = {{"SystemSetting", 1}, {"N3", 0}, {"N48", 1}, {"N56", 1}};
+    for (const Case& c : cases) {
+        int page = -1;
+        whenOptionsOpen(form, "CancelBtn", [&page](OptionsWindow& w) { page = w.pages()->currentIndex(); });
+        form.menu().item(QString::fromLatin1(c.item))->trigger();
+        EXPECT_EQ(page, c.page) << c.item;
+        EXPECT_TRUE(form.engine().isReading()) << c.item;
+    }
+    int page = -1;
+    whenOptionsOpen(form, "CancelBtn", [&page](OptionsWindow& w) { page = w.pages()->currentIndex(); });
+    form.openTool(Tool::Options, 3); // "选项设置" of the music submenu
+    EXPECT_EQ(page, 3);
+}
+
+TEST_F(StudyTools, OptionsDialogDeletingTheCurrentTrackMakesTheFirstTrackCurrent)
+{
+    TForm1 form(programDir, false, shell(), audio::speechEngine());
+    form.show();
+    form.settings().MusicIndex = 1;
+    whenOptionsOpen(form, "OKBtn", [](OptionsWindow& w) {
+        auto* list = w.findChild<QListWidget*>("MusicList");
+        ASSERT_GT(list->count(), 2);
+        list->setCurrentRow(1);
+        w.findChild<QPushButton*>("DelBtn")->setEnabled(true);
+        w.findChild<QPushButton*>("DelBtn")->click();
+    });
+    form.openTool(Tool::Options, 3);
+    EXPECT_EQ(form.settings().MusicIndex, 0);
+}
+
+TEST_F(StudyTools, OptionsDialogAnEmptiedPlaylistIsRefilledWithTheDefaultOne)
+{
+    TForm1 form(programDir, false, shell(), audio::speechEngine());
+    form.show();
+    int defaultTracks = 0;
+    whenOptionsOpen(form, "OKBtn", [&defaultTracks](OptionsWindow& w) {
+        defaultTracks = w.findChild<QListWidget*>("MusicList")->count();
+        w.findChild<QPushButton*>("ClsBtn")->click();
+        EXPECT_EQ(w.findChild<QListWidget*>("MusicList")->count(), 0);
+    });
+    form.openTool(Tool::Options, 3);
+    int after = -1;
+    whenOptionsOpen(form, "CancelBtn", [&after](OptionsWindow& w) { after = w.findChild<QListWidget*>("MusicList")->count(); });
+    form.openTool(Tool::Options, 3);
+    EXPECT_GT(defaultTracks, 0);
+    EXPECT_EQ(after, defaultTracks);
 }
 
 } // namespace
