@@ -166,7 +166,7 @@ TEST_F(MainWindowFixture, EveryEnabledMenuItemRunsAHandlerAndAboutOpensThroughTh
 {
     TForm1 form(programDir, false, shell(), audio::speechEngine());
     form.show();
-    // Only the commands whose windows are still to come are offered disabled.
+    // Every command has its handler: none is offered disabled.
     const QStringList waiting = {};
     for (const QAction* a : form.menu().menu()->findChildren<QAction*>()) {
         if (MainMenu::commandOf(a) && a->isVisible()) {
