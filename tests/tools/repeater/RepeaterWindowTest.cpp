@@ -112,8 +112,12 @@ TEST_F(RepeaterWindowTest, ARealRecordingHasTheRecordersFormatAndLength)
         QTest::keyClick(w.get(), Qt::Key_Space);
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 800)
+        // The microphone runs in real time (a sound server takes a moment to start the stream);
+        // the audio engine's timers run on the test's clock.
+        while (t.elapsed() < 2500) {
             QApplication::processEvents(QEventLoop::AllEvents, 20);
+            clock.advance(20);
+        }
         QTest::keyClick(w.get(), Qt::Key_Space);
         const qint64 ms = w->session().recordedMs();
         EXPECT_GT(ms, 300);
