@@ -673,10 +673,8 @@ bool TForm1::openTool(Tool tool, int page)
     case Tool::Options: openOptions(page); return true;
     case Tool::Tip: T1Click(); return true;
     case Tool::Scenes: openCustomScenes(); return true;
-    default:
-        qCWarning(lcApp).noquote() << "the tool" << toolName(tool) << "is not available yet";
-        return false;
     }
+    return false;
 }
 
 void TForm1::openOptions(int tag)
