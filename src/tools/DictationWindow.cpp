@@ -1,12 +1,12 @@
 #include "tools/DictationWindow.h"
 
 #include "reader/LxBalloonHint.h"
-#include "reader/ReadingEngine.h"
 #include "agent/AgentCharacter.h"
 #include "reader/cast/CharacterCast.h"
 #include "support/TextTable.h"
 #include "support/Trace.h"
 #include "tools/DictationRules.h"
+#include "tools/ModelSpeech.h"
 #include "tools/TestMenu.h"
 
 #include <QApplication>
@@ -258,7 +258,7 @@ void DictationWindow::speak()
 {
     CharacterCast& cast = *m_context.cast;
     if (agent::AgentCharacter* a = cast.character(Speaker::A))
-        a->Speak(cast.pitchTag() + cast.speedTag() + ReadingEngine::mapForm(m_test.sentence()));
+        a->Speak(modelSpeech(cast, m_test.sentence()));
 }
 
 void DictationWindow::sayAgain()

@@ -7,9 +7,9 @@
 #include "audio/SpeechSynthesizer.h"
 #include "audio/Mixer.h"
 #include "audio/WavePlayer.h"
-#include "reader/ReadingEngine.h"
 #include "reader/cast/CharacterCast.h"
 #include "support/TextTable.h"
+#include "tools/ModelSpeech.h"
 #include "tools/TestMenu.h"
 #include "tools/ToolWidgets.h"
 #include "tools/repeater/ReadingPicture.h"
@@ -68,7 +68,7 @@ public:
         agent::AgentCharacter* a = m_cast.character(Speaker::A);
         if (!a)
             return;
-        const agent::Request request = a->Speak(RepeaterWindow::speechText(m_cast, sentence));
+        const agent::Request request = a->Speak(modelSpeech(m_cast, sentence));
         if (agent::AgentCharacter* b = m_cast.character(Speaker::B))
             b->Wait(request);
     }
@@ -95,11 +95,6 @@ QLabel* sentenceLabel(QWidget* parent, const char* name, const QLabel* reader)
 }
 
 } // namespace
-
-QString RepeaterWindow::speechText(const CharacterCast& cast, const QString& sentence)
-{
-    return cast.pitchTag() + cast.speedTag() + ReadingEngine::mapForm(sentence);
-}
 
 RepeaterWindow::RepeaterWindow(Context context, QWidget* parent)
     : QDialog(parent)
@@ -297,7 +292,7 @@ void RepeaterWindow::showModelPicture()
     }
     const agent::AgentCharacter* a = m_context.cast->character(Speaker::A);
     const QString voice = a ? a->TTSModeID() : audio::speechEngine().modeIds().value(0);
-    const audio::RenderedSpeech speech = audio::renderSpeech(speechText(*m_context.cast, sentence), voice);
+    const audio::RenderedSpeech speech = audio::renderSpeech(modelSpeech(*m_context.cast, sentence), voice);
     m_picture->setModel(analyseReading(speech.frames, audio::kSampleRate, audio::kChannels));
 }
 

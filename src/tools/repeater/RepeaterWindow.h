@@ -48,9 +48,6 @@ public:
     ReadingPicture& picture() { return *m_picture; }
     QMenu* testMenu() const { return m_testMenu; }
 
-    // The tagged text A speaks for `sentence`, with the reader's pitch and speed.
-    static QString speechText(const CharacterCast& cast, const QString& sentence);
-
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
