@@ -7,7 +7,6 @@
 #include "support/TextTable.h"
 #include "tools/repeater/ReadingPicture.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -55,13 +54,3 @@ void RecordingToPicture(benchmark::State& state)
 BENCHMARK(RecordingToPicture)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
