@@ -5,7 +5,7 @@
 // hour, that every scene was reached and that speaking never stopped for longer than the
 // pause plus the longest utterance (with the scene change's greeting on top).
 //   soak_reader [HOURS]   (default 8)
-#include "app/MainWindow.h"
+#include "app/Program.h"
 #include "audio/AudioEngine.h"
 #include "audio/SpeechEngine.h"
 #include "support/BundledFonts.h"
@@ -114,12 +114,13 @@ int main(int argc, char** argv)
     TraceWatch watch;
     bool ok = true;
     {
-        TForm1 form(folder.path() + u'/', false,
-                    {[](const QString&) {}, [](const QString&) {}, [](const QString&) { return true; },
-                     [](const QString&) {}},
-                    audio::speechEngine());
+        Program program(folder.path() + u'/', false,
+                        {[](const QString&) {}, [](const QString&) {}, [](const QString&) { return true; },
+                         [](const QString&) {}},
+                        audio::speechEngine());
+        ReaderSession& form = program.session();
         form.settings().AutoSelectScene = true;
-        form.show();
+        program.wordBar().show();
         watch.file.setFileName(trace);
         if (!watch.file.open(QIODevice::ReadOnly)) {
             std::fprintf(stderr, "soak_reader: no trace at %s\n", qPrintable(trace));

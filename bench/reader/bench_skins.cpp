@@ -3,7 +3,7 @@
 #include "library/PackageFile.h"
 #include "reader/Skins.h"
 #include "reader/WordBarWindow.h"
-#include "support/AboutWindow.h"
+#include "tools/about/AboutWindow.h"
 #include "support/Settings.h"
 #include "tools/RankingWindows.h"
 #include "tools/grammar/GrammarWindow.h"

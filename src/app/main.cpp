@@ -1,13 +1,14 @@
 // Process entry: the command line, the start checks, the main window, the message loop.
 #include "app/ExitSignals.h"
-#include "app/MainWindow.h"
 #include "app/Platform.h"
+#include "app/Program.h"
+#include "app/RegisteredTools.h"
 #include "app/StartChecks.h"
-#include "app/Tools.h"
 #include "audio/SpeechEngine.h"
 #include "package/FatalEnd.h"
 #include "support/BundledFonts.h"
 #include "support/DesktopOpen.h"
+#include "support/ModalLoop.h"
 #include "support/Log.h"
 #include "support/TextTable.h"
 #include "support/Trace.h"
@@ -37,15 +38,18 @@ void openWithShell(const QString& path)
     openOnDesktop(path);
 }
 
-TForm1::Shell desktopShell()
+// Boxes stand in front of the window the learner is working in.
+Shell desktopShell()
 {
     return {
         openWithShell,
-        [](const QString& message) { QMessageBox::critical(nullptr, tx(Text::MessageCaption), message); },
+        [](const QString& message) { showMessage(QMessageBox::Critical, tx(Text::MessageCaption), message); },
         [](const QString& question) {
-            return QMessageBox::question(nullptr, tx(Text::MessageCaption), question) == QMessageBox::Yes;
+            return showMessage(QMessageBox::Question, tx(Text::MessageCaption), question,
+                               QMessageBox::Yes | QMessageBox::No)
+                == QMessageBox::Yes;
         },
-        [](const QString& message) { QMessageBox::information(nullptr, tx(Text::MessageCaption), message); },
+        [](const QString& message) { showMessage(QMessageBox::Information, tx(Text::MessageCaption), message); },
         [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); },
     };
 }
@@ -58,12 +62,12 @@ void print(FILE* stream, const QString& text)
 
 QString usage()
 {
-    return tx(Text::CommandLineUsage).arg(toolNames().join(QStringLiteral(", ")));
+    return tx(Text::CommandLineUsage).arg(registeredTools().ids().join(QStringLiteral(", ")));
 }
 
 // What the command line asks for: nothing, a tool to open, or an answer and an exit status.
 struct CommandLine {
-    std::optional<Tool> tool;
+    std::optional<QString> tool;
     std::optional<int> exitStatus;
 };
 
@@ -79,8 +83,10 @@ CommandLine parseCommandLine(const QStringList& arguments)
             print(stdout, QStringLiteral("talvora " TALVORA_VERSION "\n"));
             line.exitStatus = 0;
         } else if (a == QLatin1String("--open") && i + 1 < arguments.size()) {
-            line.tool = toolFromName(arguments.at(++i));
-            if (!line.tool) {
+            const QString tool = arguments.at(++i);
+            if (registeredTools().find(tool))
+                line.tool = tool;
+            else {
                 print(stderr, tx(Text::CommandLineUnknownTool).arg(arguments.at(i)) + u'\n' + usage());
                 line.exitStatus = kUsageExitStatus;
             }
@@ -117,16 +123,15 @@ void showStartError(const QString& packageFile, const QString& check)
                           tx(Text::DamagedPackageStartMessage).arg(QDir::toNativeSeparators(packageFile), check));
 }
 
-void handleRequest(TForm1& window, const QString& request)
+void handleRequest(ReaderSession& session, const QString& request)
 {
-    const std::optional<Tool> tool =
-        request.startsWith(kOpenRequest) ? toolFromName(request.mid(kOpenRequest.size())) : std::nullopt;
-    if (!tool) {
+    const QString tool = request.mid(kOpenRequest.size());
+    if (!request.startsWith(kOpenRequest) || !registeredTools().find(tool)) {
         qCWarning(lcApp).noquote() << "ignored a request of a later start:" << request.left(80);
         return;
     }
     // Out of the socket's handler: the tool window runs its own event loop.
-    QTimer::singleShot(0, &window, [&window, t = *tool] { window.openTool(t); });
+    QTimer::singleShot(0, &session, [&session, tool] { session.openTool(tool); });
 }
 
 } // namespace
@@ -160,7 +165,7 @@ int main(int argc, char** argv)
     SingleInstance instance;
     if (!instance.acquire()) {
         if (line.tool)
-            instance.send(kOpenRequest + toolName(*line.tool));
+            instance.send(kOpenRequest + *line.tool);
         return 0;
     }
     // A logout while a start-up box is open closes the box; the start then ends as the box says.
@@ -177,18 +182,19 @@ int main(int argc, char** argv)
     }
 
     useBundledFonts(programDir);
-    TForm1 window(programDir, windowEffects, desktopShell(), audio::speechEngine());
+    Program program(programDir, windowEffects, desktopShell(), audio::speechEngine());
+    ReaderSession& session = program.session();
     package::setFatalHandler(std::move(packageEnd));
     QObject::disconnect(closeStartBox);
-    QObject::connect(&exitSignals, &ExitSignals::exitRequested, &window, [&window](int signal) {
+    QObject::connect(&exitSignals, &ExitSignals::exitRequested, &session, [&session](int signal) {
         qCInfo(lcApp) << "ending on signal" << signal;
-        window.requestExit();
+        session.requestExit();
     });
-    instance.listen([&window](const QString& request) { handleRequest(window, request); });
-    window.show();
+    instance.listen([&session](const QString& request) { handleRequest(session, request); });
+    program.wordBar().show();
     if (line.tool)
-        QTimer::singleShot(0, &window, [&window, t = *line.tool] { window.openTool(t); });
+        QTimer::singleShot(0, &session, [&session, t = *line.tool] { session.openTool(t); });
     const int status = app.exec();
-    window.FormDestroy();
+    session.shutDown();
     return status;
 }

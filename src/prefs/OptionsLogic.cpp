@@ -7,7 +7,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <tuple>
 
 namespace talvora {
 
@@ -26,34 +25,6 @@ QColor fromColorRef(unsigned ref)
     return QColor(static_cast<int>(ref & 0xFF), static_cast<int>((ref >> 8) & 0xFF), static_cast<int>((ref >> 16) & 0xFF));
 }
 
-// The values a control shows as the setting holds them, in the order OK copies them.
-template <typename T>
-using Copy = std::pair<T Settings::*, T OptionsLogic::*>;
-const Copy<int> kNumbers[] = {
-    {&Settings::AgentSuDu, &OptionsLogic::speed},
-    {&Settings::AgentYinDiao, &OptionsLogic::pitch},
-    {&Settings::AgentRepeat, &OptionsLogic::repeat},
-    {&Settings::MusicVolume, &OptionsLogic::musicVolume},
-};
-const Copy<bool> kSwitches[] = {
-    {&Settings::AutoShowAgent, &OptionsLogic::autoShowAgent},
-    {&Settings::AnimateAgent, &OptionsLogic::animateAgent},
-    {&Settings::AutoShowBalloon, &OptionsLogic::autoShowBalloon},
-    {&Settings::RepeatPlay, &OptionsLogic::repeatPlay},
-    {&Settings::RandomPlay, &OptionsLogic::randomPlay},
-    {&Settings::SinglePlay, &OptionsLogic::singlePlay},
-    {&Settings::AutoPlayMusic, &OptionsLogic::autoPlayMusic},
-    {&Settings::AutoHide, &OptionsLogic::autoHide},
-    {&Settings::AutoSave, &OptionsLogic::autoSave},
-    {&Settings::AutoCiXing, &OptionsLogic::autoCiXing},
-    {&Settings::ShowFull, &OptionsLogic::showFull},
-    {&Settings::AutoSelectScene, &OptionsLogic::autoSelectScene},
-    {&Settings::AutoShowCWord, &OptionsLogic::autoShowCWord},
-    {&Settings::AutoShowEWord, &OptionsLogic::autoShowEWord},
-    {&Settings::AutoCenter, &OptionsLogic::autoCenter},
-    {&Settings::AGZFace, &OptionsLogic::agzFace},
-    {&Settings::RandomFace, &OptionsLogic::randomFace},
-};
 // The translucency pairs in the order of Translucent.
 const std::pair<bool Settings::*, int Settings::*> kTranslucency[] = {
     {&Settings::MainWindowTM, &Settings::MainWindowTMV},
@@ -65,10 +36,25 @@ const std::pair<bool Settings::*, int Settings::*> kTranslucency[] = {
 } // namespace
 
 OptionsLogic::OptionsLogic(OptionsProgram program, OptionsHooks hooks)
-    : m_program(std::move(program))
+    : edited(program.settings)
+    , m_program(std::move(program))
     , m_hooks(std::move(hooks))
+    , m_voiceAtOpenA(edited.AgentAFY)
+    , m_voiceAtOpenB(edited.AgentBFY)
+    , m_nameAtOpenA(edited.AgentAName)
+    , m_nameAtOpenB(edited.AgentBName)
+    , m_rememberedTrack(m_program.musicNames.value(edited.MusicIndex))
 {
-    fill();
+    // The dialog shows what the word bar shows, and the interval in whole seconds.
+    edited.AgentInterval = edited.AgentInterval / 1000 * 1000;
+    edited.EFontName = m_program.japanese.name;
+    edited.EFontColor = m_program.japanese.color;
+    edited.CFontName = m_program.chinese.name;
+    edited.CFontColor = m_program.chinese.color;
+    edited.NFaceIndex = std::clamp(edited.NFaceIndex, 1, 19);
+    musicNames = m_program.musicNames;
+    musicPaths = m_program.musicPaths;
+    fillScenes();
 }
 
 OptionsPage OptionsLogic::pageOf(int tag, bool windowEffects)
@@ -85,56 +71,9 @@ int OptionsLogic::trackIndex(const QStringList& names, const QString& name)
     return 0;
 }
 
-QStringList OptionsLogic::skinNames()
-{
-    return {QStringLiteral("Vista 标准版"), QStringLiteral("Vista 之动感"), QStringLiteral("Vista 之变幻"),
-            QStringLiteral("Office 2007（默认）"), QStringLiteral("WinXP 蓝色"), QStringLiteral("WinXP 绿色"),
-            QStringLiteral("WinXP 银色"), QStringLiteral("银色苹果"), QStringLiteral("白马王子"),
-            QStringLiteral("粉领一族"), QStringLiteral("梦幻雪景"), QStringLiteral("动感时代"),
-            QStringLiteral("摩登时代"), QStringLiteral("梦幻世界"), QStringLiteral("绿色精灵"),
-            QStringLiteral("蓝色精灵"), QStringLiteral("银色金属"), QStringLiteral("苹果电脑 标准版"),
-            QStringLiteral("苹果电脑 之清新")};
-}
-
 QColor OptionsLogic::automaticColor(bool chinese)
 {
     return fromColorRef(chinese ? 4194432u : 4210688u);
-}
-
-void OptionsLogic::fill()
-{
-    const Settings& s = m_program.settings;
-    m_rememberedTrack = m_program.musicNames.value(s.MusicIndex);
-
-    for (const auto& [setting, value] : kNumbers)
-        this->*value = s.*setting;
-    for (const auto& [setting, value] : kSwitches)
-        this->*value = s.*setting;
-    musicNames = m_program.musicNames;
-    musicPaths = m_program.musicPaths;
-
-    fillScenes();
-
-    intervalSeconds = s.AgentInterval / 1000;
-    voiceA = m_voiceAtOpenA = s.AgentAFY;
-    voiceB = m_voiceAtOpenB = s.AgentBFY;
-    m_nameAtOpenA = s.AgentAName;
-    m_nameAtOpenB = s.AgentBName;
-    const QString extension = tx(Text::CharacterFileExtension);
-    auto positionOf = [&](const QString& file) {
-        const QString name = file.endsWith(extension, Qt::CaseInsensitive) ? file.chopped(extension.size()) : file;
-        return static_cast<int>(m_program.characters.indexOf(name));
-    };
-    characterA = positionOf(s.AgentAName);
-    characterB = positionOf(s.AgentBName);
-
-    japanese = m_program.japanese;
-    japanese.size = s.EFontSize;
-    chinese = m_program.chinese;
-    chinese.size = s.CFontSize;
-    skin = std::clamp(s.NFaceIndex, 1, 19) - 1;
-    for (size_t i = 0; i < translucency.size(); ++i)
-        translucency[i] = {s.*kTranslucency[i].first, s.*kTranslucency[i].second};
 }
 
 void OptionsLogic::fillScenes()
@@ -158,17 +97,49 @@ void OptionsLogic::fillScenes()
 
 void OptionsLogic::shown()
 {
-    m_previewedSkin = skin + 1;
-    m_rememberedA = characterA;
-    m_rememberedB = characterB;
+    m_previewedSkin = edited.NFaceIndex;
+    m_rememberedA = characterPosition(Speaker::A);
+    m_rememberedB = characterPosition(Speaker::B);
     m_shown = true;
+}
+
+int OptionsLogic::characterPosition(Speaker who) const
+{
+    const QString& file = who == Speaker::A ? edited.AgentAName : edited.AgentBName;
+    const QString extension = tx(Text::CharacterFileExtension);
+    const QString name = file.endsWith(extension, Qt::CaseInsensitive) ? file.chopped(extension.size()) : file;
+    return static_cast<int>(m_program.characters.indexOf(name));
+}
+
+LineFont OptionsLogic::lineFont(bool chinese) const
+{
+    return chinese ? LineFont{edited.CFontName, edited.CFontSize, edited.CFontColor}
+                   : LineFont{edited.EFontName, edited.EFontSize, edited.EFontColor};
+}
+
+void OptionsLogic::setLineFont(bool chinese, const LineFont& font)
+{
+    (chinese ? edited.CFontName : edited.EFontName) = font.name;
+    (chinese ? edited.CFontSize : edited.EFontSize) = font.size;
+    (chinese ? edited.CFontColor : edited.EFontColor) = font.color;
+}
+
+bool OptionsLogic::translucent(Translucent what) const
+{
+    return edited.*kTranslucency[static_cast<size_t>(what)].first;
+}
+
+int OptionsLogic::translucency(Translucent what) const
+{
+    return edited.*kTranslucency[static_cast<size_t>(what)].second;
 }
 
 QString OptionsLogic::sampleUtterance() const
 {
-    const QString tags = tx(Text::PitchTags).split(u'|').value(pitch) + tx(Text::SpeedTags).split(u'|').value(speed);
+    const QString tags = tx(Text::PitchTags).split(u'|').value(edited.AgentYinDiao)
+        + tx(Text::SpeedTags).split(u'|').value(edited.AgentSuDu);
     const QString sample = tx(Text::OptionsSampleSentence);
-    return tags + (autoShowBalloon ? sample : ReadingEngine::mapForm(sample));
+    return tags + (edited.AutoShowBalloon ? sample : ReadingEngine::mapForm(sample));
 }
 
 void OptionsLogic::speakSample()
@@ -178,14 +149,14 @@ void OptionsLogic::speakSample()
 
 void OptionsLogic::setSpeed(int level)
 {
-    speed = level;
+    edited.AgentSuDu = level;
     if (m_shown)
         speakSample();
 }
 
 void OptionsLogic::setPitch(int level)
 {
-    pitch = level;
+    edited.AgentYinDiao = level;
     if (m_shown)
         speakSample();
 }
@@ -199,62 +170,65 @@ QString OptionsLogic::characterFile(int position) const
 
 void OptionsLogic::setCharacter(Speaker who, int position)
 {
-    int& mine = who == Speaker::A ? characterA : characterB;
-    const int theirs = who == Speaker::A ? characterB : characterA;
-    int& remembered = who == Speaker::A ? m_rememberedA : m_rememberedB;
-    mine = position;
-    if (!m_shown)
-        return;
+    QString& name = who == Speaker::A ? edited.AgentAName : edited.AgentBName;
     const QString file = characterFile(position);
-    if (position == theirs || file.isEmpty() || !QFileInfo(m_program.programDir + file).isFile()) {
-        mine = remembered;
+    if (!m_shown) {
+        if (!file.isEmpty())
+            name = file;
         return;
     }
+    const int theirs = characterPosition(who == Speaker::A ? Speaker::B : Speaker::A);
+    int& remembered = who == Speaker::A ? m_rememberedA : m_rememberedB;
+    // A refused choice leaves the role's character as it was.
+    if (position == theirs || file.isEmpty() || !QFileInfo(m_program.programDir + file).isFile())
+        return;
     if (position == remembered)
         return;
     remembered = position;
+    name = file;
     m_hooks.loadCharacter(who, file, true, true);
     speakSample();
 }
 
 void OptionsLogic::setVoice(Speaker who, int voice)
 {
-    (who == Speaker::A ? voiceA : voiceB) = voice;
+    (who == Speaker::A ? edited.AgentAFY : edited.AgentBFY) = voice;
     if (!m_shown)
         return;
+    // The voice is heard at once: the program's own setting follows until OK or Cancel.
     (who == Speaker::A ? m_program.settings.AgentAFY : m_program.settings.AgentBFY) = voice;
-    m_hooks.loadCharacter(who, characterFile(who == Speaker::A ? characterA : characterB), false, false);
+    m_hooks.loadCharacter(who, characterFile(characterPosition(who)), false, false);
     speakSample();
 }
 
 void OptionsLogic::setLineShown(bool chinese, bool on)
 {
-    (chinese ? autoShowCWord : autoShowEWord) = on;
+    (chinese ? edited.AutoShowCWord : edited.AutoShowEWord) = on;
     if (!on)
-        (chinese ? autoShowEWord : autoShowCWord) = true;
+        (chinese ? edited.AutoShowEWord : edited.AutoShowCWord) = true;
 }
 
 void OptionsLogic::defaultFont(bool isChinese)
 {
-    LineFont& line = isChinese ? chinese : japanese;
-    line.name = tx(isChinese ? Text::DefaultChineseFont : Text::DefaultJapaneseFont);
-    line.color = colorOf(isChinese ? Text::DefaultChineseColor : Text::DefaultJapaneseColor);
-    line.size = isChinese ? 11 : 12;
+    setLineFont(isChinese, {tx(isChinese ? Text::DefaultChineseFont : Text::DefaultJapaneseFont), isChinese ? 11 : 12,
+                            colorOf(isChinese ? Text::DefaultChineseColor : Text::DefaultJapaneseColor)});
 }
 
 void OptionsLogic::clickSkin(int position)
 {
-    skin = position;
+    edited.NFaceIndex = position + 1;
     if (position + 1 == m_previewedSkin)
         return;
-    randomFace = false;
+    edited.RandomFace = false;
     m_previewedSkin = position + 1;
     m_hooks.previewSkin(m_previewedSkin);
 }
 
 void OptionsLogic::setTranslucency(Translucent what, bool on, int value)
 {
-    translucency[static_cast<size_t>(what)] = {on, value};
+    const auto& [flag, level] = kTranslucency[static_cast<size_t>(what)];
+    edited.*flag = on;
+    edited.*level = value;
     if (m_shown && m_program.windowEffects)
         m_hooks.previewTranslucency(what, on, value);
 }
@@ -313,45 +287,25 @@ int OptionsLogic::moveMusic(int row, int step)
 
 void OptionsLogic::setRandomPlay(bool on)
 {
-    randomPlay = on;
+    edited.RandomPlay = on;
     if (on)
-        singlePlay = false;
+        edited.SinglePlay = false;
 }
 
 void OptionsLogic::setSinglePlay(bool on)
 {
-    singlePlay = on;
+    edited.SinglePlay = on;
     if (on)
-        randomPlay = false;
+        edited.RandomPlay = false;
 }
 
 void OptionsLogic::accept()
 {
-    Settings& s = m_program.settings;
-    for (const auto& [setting, value] : kNumbers)
-        s.*setting = this->*value;
-    s.AgentInterval = intervalSeconds * 1000;
-    for (const auto& [setting, value] : kSwitches)
-        s.*setting = this->*value;
     m_musicListChanged = musicPaths.join(u'\n') != m_program.musicPaths.join(u'\n');
     m_program.musicNames = musicNames;
     m_program.musicPaths = musicPaths;
-    if (!characterFile(characterA).isEmpty())
-        s.AgentAName = characterFile(characterA);
-    if (!characterFile(characterB).isEmpty())
-        s.AgentBName = characterFile(characterB);
-    s.EFontName = japanese.name;
-    s.EFontSize = japanese.size;
-    s.EFontColor = japanese.color;
-    s.CFontName = chinese.name;
-    s.CFontSize = chinese.size;
-    s.CFontColor = chinese.color;
-    if (m_program.windowEffects)
-        for (size_t i = 0; i < translucency.size(); ++i)
-            std::tie(s.*kTranslucency[i].first, s.*kTranslucency[i].second) = std::tie(translucency[i].on, translucency[i].value);
-    s.NFaceIndex = skin + 1;
     applyScene();
-    m_hooks.applySettings();
+    m_hooks.changeSettings(edited);
     m_hooks.stopAllRequests();
 }
 
@@ -384,7 +338,7 @@ void OptionsLogic::undo()
         voice = atOpen;
         // A preview loaded another file under the role's name: the name at opening comes back.
         const QString& name = isA ? m_nameAtOpenA : m_nameAtOpenB;
-        const QString shown = characterFile(isA ? characterA : characterB);
+        const QString shown = characterFile(characterPosition(who));
         if ((!shown.isEmpty() && shown != name) || voiceSetBack)
             m_hooks.loadCharacter(who, name, false, true);
     }

@@ -11,7 +11,6 @@
 #include <QList>
 #include <QStringList>
 
-#include <array>
 #include <functional>
 
 namespace talvora {
@@ -41,8 +40,8 @@ struct OptionsHooks {
     // Restyles every window with skin `number` (1..19).
     std::function<void(int number)> previewSkin;
     std::function<void(Translucent what, bool on, int value)> previewTranslucency;
-    // Makes the program match the settings after OK.
-    std::function<void()> applySettings;
+    // OK: the program takes the edited preferences and every part reacts to the keys it owns.
+    std::function<void(const Settings& edited)> changeSettings;
     std::function<void()> stopAllRequests;
     // A built-in scene other than the current one is about to load: the word bar centres.
     std::function<void()> centreWordBar;
@@ -50,6 +49,8 @@ struct OptionsHooks {
 
 // The running program as the dialog sees it.
 struct OptionsProgram {
+    // The program's settings: the dialog edits a copy; only the live previews (voices,
+    // characters) touch these while it is open.
     Settings& settings;
     SceneCatalogue& catalogue;
     // The installed characters' names (file names without extension), in menu order.
@@ -74,8 +75,6 @@ public:
     // The position of track `name` in the playlist's display names after the dialog closed:
     // the first match in any case, 0 when it is gone.
     static int trackIndex(const QStringList& names, const QString& name);
-    // The skin names of the appearance page, numbers 1..19 in order.
-    static QStringList skinNames();
     // The automatic colours of the two colour buttons.
     static QColor automaticColor(bool chinese);
 
@@ -86,11 +85,13 @@ public:
     // ---- Input, as the controls report it. ----
     void setSpeed(int level);
     void setPitch(int level);
+    void setIntervalSeconds(int seconds) { edited.AgentInterval = seconds * 1000; }
     // A position equal to the other role's, or one whose character file is missing, snaps back.
     void setCharacter(Speaker who, int position);
     void setVoice(Speaker who, int voice);
     // At least one of the two lines stays shown.
     void setLineShown(bool chinese, bool on);
+    void setLineFont(bool chinese, const LineFont& font);
     // "默认": the default font and colour; size 12 for Japanese, 11 for Chinese.
     void defaultFont(bool chinese);
     void clickSkin(int position);
@@ -105,10 +106,20 @@ public:
     void setRandomPlay(bool on);
     void setSinglePlay(bool on);
 
-    // OK: copies every value into the settings in their fixed order, applies the scene
-    // choice and the settings. Cancel: undoes the previews.
+    // OK: applies the scene choice, then hands the edited preferences to the program. Cancel:
+    // undoes the previews.
     void accept();
     void undo();
+
+    // ---- The values as the controls show them. ----
+    int intervalSeconds() const { return edited.AgentInterval / 1000; }
+    // The combo position of the role's character (-1: not installed).
+    int characterPosition(Speaker who) const;
+    // The list position of the skin (number - 1).
+    int skinPosition() const { return edited.NFaceIndex - 1; }
+    LineFont lineFont(bool chinese) const;
+    bool translucent(Translucent what) const;
+    int translucency(Translucent what) const;
 
     // The utterance of the sample sentence with the dialog's own speed, pitch and balloon.
     QString sampleUtterance() const;
@@ -120,56 +131,20 @@ public:
     bool musicListChanged() const { return m_musicListChanged; }
     const OptionsProgram& program() const { return m_program; }
 
-    // ---- The controls' values. ----
+    // The preferences as the dialog shows them (the word bar's fonts as they are shown, the
+    // interval in whole seconds).
+    Settings edited;
     // Scene page: with custom scenes, position 0 of bigScenes is the custom group.
     QStringList bigScenes;
     int bigScene = -1;
     QStringList smallScenes;
     int smallScene = -1;
     bool customGroup = false;
-    // System page.
-    int speed = 2;
-    int pitch = 1;
-    int repeat = 1;
-    int intervalSeconds = 3;
-    int characterA = -1;
-    int characterB = -1;
-    int voiceA = 1;
-    int voiceB = 0;
-    bool autoShowBalloon = true;
-    bool animateAgent = true;
-    bool autoShowAgent = true;
-    bool autoHide = false;
-    bool autoCiXing = true;
-    bool autoShowCWord = true;
-    bool autoShowEWord = true;
-    bool autoCenter = true;
-    bool autoSelectScene = false;
-    bool autoSave = false;
-    bool showFull = true;
-    // Appearance page: skin is the list position (number - 1).
-    int skin = 3;
-    bool randomFace = false;
-    LineFont japanese;
-    LineFont chinese;
-    // Music page.
+    // Music page: the playlist.
     QStringList musicNames;
     QStringList musicPaths;
-    bool repeatPlay = true;
-    bool autoPlayMusic = false;
-    bool singlePlay = false;
-    bool randomPlay = false;
-    int musicVolume = 35;
-    // Translucency page.
-    struct Translucency {
-        bool on = false;
-        int value = 166;
-    };
-    std::array<Translucency, kTranslucentCount> translucency;
-    bool agzFace = false;
 
 private:
-    void fill();
     void fillScenes();
     void speakSample();
     void applyScene();

@@ -1,6 +1,8 @@
 #include "prefs/OptionsWindow.h"
 
 #include "prefs/FileSearch.h"
+#include "reader/Skins.h"
+#include "support/ModalLoop.h"
 #include "support/TextTable.h"
 
 #include <QApplication>
@@ -90,21 +92,21 @@ OptionsWindow::OptionsWindow(OptionsLogic& logic, OptionsPage page, std::functio
     , m_ask(std::move(ask))
 {
     setObjectName(QStringLiteral("TForm2"));
-    setWindowTitle(QStringLiteral("选项设置"));
+    setWindowTitle(tx(Text::OptionsCaption));
     m_pages = named(new QTabWidget, "SetPages");
-    m_pages->addTab(named(scenePage(), "bsSkinTabSheet1"), QStringLiteral("情景对话"));
-    m_pages->addTab(named(systemPage(), "bsSkinTabSheet3"), QStringLiteral("系统设置"));
-    m_pages->addTab(named(appearancePage(), "bsSkinTabSheet2"), QStringLiteral("界面设置"));
-    m_pages->addTab(named(musicPage(), "bsSkinTabSheet4"), QStringLiteral("背景音乐"));
+    m_pages->addTab(named(scenePage(), "bsSkinTabSheet1"), tx(Text::OptionsScenePage));
+    m_pages->addTab(named(systemPage(), "bsSkinTabSheet3"), tx(Text::OptionsSystemPage));
+    m_pages->addTab(named(appearancePage(), "bsSkinTabSheet2"), tx(Text::OptionsAppearancePage));
+    m_pages->addTab(named(musicPage(), "bsSkinTabSheet4"), tx(Text::OptionsMusicPage));
     const bool effects = logic.program().windowEffects;
     if (effects)
-        m_pages->addTab(named(translucencyPage(), "GZFaceTab"), QStringLiteral("高级界面设置"));
+        m_pages->addTab(named(translucencyPage(), "GZFaceTab"), tx(Text::OptionsTranslucencyPage));
 
-    m_agzFace = check("AGZFaceCHK", QStringLiteral("把高级界面设置应用到所有的窗口中"),
-                      QStringLiteral("让软件中所有的窗口都支持高级界面设置"), &m_logic.agzFace);
-    auto* ok = button("OKBtn", QStringLiteral("确定(&O)"));
+    m_agzFace = check("AGZFaceCHK", tx(Text::OptionsAgzFace),
+                      tx(Text::OptionsAgzFaceHint), &m_logic.edited.AGZFace);
+    auto* ok = button("OKBtn", tx(Text::OptionsOk));
     ok->setDefault(true);
-    auto* cancel = button("CancelBtn", QStringLiteral("取消(&C)"));
+    auto* cancel = button("CancelBtn", tx(Text::OptionsCancel));
     connect(ok, &QPushButton::clicked, this, [this] {
         m_logic.accept();
         accept();
@@ -175,8 +177,8 @@ QWidget* OptionsWindow::scenePage()
     small->addWidget(m_smallScene);
     auto* page = new QWidget;
     auto* layout = new QHBoxLayout(page);
-    layout->addWidget(group(QStringLiteral("大情景"), big), 1);
-    layout->addWidget(group(QStringLiteral("小情景"), small), 1);
+    layout->addWidget(group(tx(Text::OptionsBigScenes), big), 1);
+    layout->addWidget(group(tx(Text::OptionsSmallScenes), small), 1);
     return page;
 }
 
@@ -187,21 +189,21 @@ QWidget* OptionsWindow::systemPage()
     m_speed->addItems(tx(Text::SpeedCaptions).split(u'|'));
     m_pitch = named(new QComboBox, "AgentYinDiao");
     m_pitch->addItems(tx(Text::PitchCaptions).split(u'|'));
-    m_repeat = named(new QSpinBox, "AgentRepeat", QStringLiteral("每个句子朗读次数"));
+    m_repeat = named(new QSpinBox, "AgentRepeat", tx(Text::OptionsRepeatHint));
     m_repeat->setRange(1, 10);
-    m_interval = named(new QSpinBox, "AgentInterval", QStringLiteral("间隔多少时间朗读一个句子"));
+    m_interval = named(new QSpinBox, "AgentInterval", tx(Text::OptionsIntervalHint));
     m_interval->setRange(1, 10);
-    m_agentA = named(new QComboBox, "AgentA", QStringLiteral("卡通对话角色A"));
-    m_agentB = named(new QComboBox, "AgentB", QStringLiteral("卡通对话角色B"));
+    m_agentA = named(new QComboBox, "AgentA", tx(Text::OptionsCharacterAHint));
+    m_agentB = named(new QComboBox, "AgentB", tx(Text::OptionsCharacterBHint));
     for (QComboBox* c : {m_agentA, m_agentB})
         c->addItems(l.program().characters);
     m_voiceA = named(new QComboBox, "AgentAFY");
     m_voiceB = named(new QComboBox, "AgentBFY");
     for (QComboBox* c : {m_voiceA, m_voiceB})
-        c->addItems({QStringLiteral("男声"), QStringLiteral("女声")});
+        c->addItems({tx(Text::OptionsMaleVoice), tx(Text::OptionsFemaleVoice)});
 
-    bindCombo(m_speed, QStringLiteral("角色朗读速度："), [&l](int i) { l.setSpeed(i); });
-    bindCombo(m_pitch, QStringLiteral("角色朗读音调："), [&l](int i) { l.setPitch(i); });
+    bindCombo(m_speed, tx(Text::OptionsSpeedLabel), [&l](int i) { l.setSpeed(i); });
+    bindCombo(m_pitch, tx(Text::OptionsPitchLabel), [&l](int i) { l.setPitch(i); });
     bindCombo(m_voiceA, tx(Text::OptionsVoiceLabelA), [&l](int i) { l.setVoice(Speaker::A, i); });
     bindCombo(m_voiceB, tx(Text::OptionsVoiceLabelB), [&l](int i) { l.setVoice(Speaker::B, i); });
     connect(m_agentA, &QComboBox::currentIndexChanged, this, [this](int i) {
@@ -212,8 +214,8 @@ QWidget* OptionsWindow::systemPage()
         m_logic.setCharacter(Speaker::B, i);
         sync();
     });
-    connect(m_repeat, &QSpinBox::valueChanged, this, [&l](int v) { l.repeat = v; });
-    connect(m_interval, &QSpinBox::valueChanged, this, [&l](int v) { l.intervalSeconds = v; });
+    connect(m_repeat, &QSpinBox::valueChanged, this, [&l](int v) { l.edited.AgentRepeat = v; });
+    connect(m_interval, &QSpinBox::valueChanged, this, [&l](int v) { l.setIntervalSeconds(v); });
 
     auto* reading = new QGridLayout;
     auto row = [reading](int r, int column, const QString& label, QWidget* control, const QString& unit = {}) {
@@ -222,68 +224,68 @@ QWidget* OptionsWindow::systemPage()
         if (!unit.isEmpty())
             reading->addWidget(new QLabel(unit), r, column * 3 + 2);
     };
-    row(0, 0, QStringLiteral("角色朗读速度："), m_speed);
-    row(0, 1, QStringLiteral("每句朗读："), m_repeat, QStringLiteral("遍"));
-    row(1, 0, QStringLiteral("角色朗读音调："), m_pitch);
-    row(1, 1, QStringLiteral("间隔时间："), m_interval, QStringLiteral("秒"));
-    row(2, 0, QStringLiteral("卡通对话角色A："), m_agentA);
-    row(2, 1, QStringLiteral("角色A发音："), m_voiceA);
-    row(3, 0, QStringLiteral("卡通对话角色B："), m_agentB);
-    row(3, 1, QStringLiteral("角色B发音："), m_voiceB);
+    row(0, 0, tx(Text::OptionsSpeedLabel), m_speed);
+    row(0, 1, tx(Text::OptionsRepeatLabel), m_repeat, tx(Text::OptionsRepeatUnit));
+    row(1, 0, tx(Text::OptionsPitchLabel), m_pitch);
+    row(1, 1, tx(Text::OptionsIntervalLabel), m_interval, tx(Text::OptionsIntervalUnit));
+    row(2, 0, tx(Text::OptionsCharacterALabel), m_agentA);
+    row(2, 1, tx(Text::OptionsVoiceLabelA), m_voiceA);
+    row(3, 0, tx(Text::OptionsCharacterBLabel), m_agentB);
+    row(3, 1, tx(Text::OptionsVoiceLabelB), m_voiceB);
     auto* switches = new QHBoxLayout;
-    switches->addWidget(check("AutoShowBalloon", QStringLiteral("显示对话泡泡"),
-                              QStringLiteral("卡通对话角色朗读时显示对话泡泡"), &l.autoShowBalloon));
-    switches->addWidget(check("AnimateAgent", QStringLiteral("动画卡通对话角色"),
-                              QStringLiteral("卡通对话角色朗读句子时看着对方"), &l.animateAgent));
-    switches->addWidget(check("AutoShowAgent", QStringLiteral("显示卡通对话角色"),
-                              QStringLiteral("朗读时自动显示卡通对话角色"), &l.autoShowAgent));
+    switches->addWidget(check("AutoShowBalloon", tx(Text::OptionsAutoShowBalloon),
+                              tx(Text::OptionsAutoShowBalloonHint), &l.edited.AutoShowBalloon));
+    switches->addWidget(check("AnimateAgent", tx(Text::OptionsAnimateAgent),
+                              tx(Text::OptionsAnimateAgentHint), &l.edited.AnimateAgent));
+    switches->addWidget(check("AutoShowAgent", tx(Text::OptionsAutoShowAgent),
+                              tx(Text::OptionsAutoShowAgentHint), &l.edited.AutoShowAgent));
     reading->addLayout(switches, 4, 0, 1, 6);
 
     struct Switch {
         const char* name;
-        const char* caption;
-        const char* hint;
+        Text caption;
+        Text hint;
         bool* value;
     };
     const Switch others[] = {
-        {"AutoHide", "自动隐藏主窗口", "当主窗口为非焦点窗口或鼠标离开主窗口时就自动隐藏", &l.autoHide},
-        {"AutoCiXing", "主窗口磁性停靠技术", "当主窗口靠近屏幕边缘时自动吸附在屏幕边缘上", &l.autoCiXing},
-        {"AutoShowCWord", "主窗口显示中文解释", "在主窗口显示日文句子的中文解释", &l.autoShowCWord},
-        {"AutoShowEWord", "主窗口显示日文句子", "在主窗口显示日文句子", &l.autoShowEWord},
-        {"AutoCenter", "朗读时主窗口居中对齐", "朗读时主窗口与屏幕保持居中对齐", &l.autoCenter},
-        {"AutoSelectScene", "自动切换情景对话", "读到最后一个句子时自动切换至下一组情景对话", &l.autoSelectScene},
-        {"AutoSave", "自动保存学习进度", "退出软件时自动保存学习进度，下次再运行软件时会继续保存的学习进度", &l.autoSave},
-        {"ShowFull", "主窗口显示完整中日文句子", "当句子很长无法正常显示时，主窗口以换行方式显示完整的中日文句子", &l.showFull},
+        {"AutoHide", Text::OptionsAutoHide, Text::OptionsAutoHideHint, &l.edited.AutoHide},
+        {"AutoCiXing", Text::OptionsAutoCiXing, Text::OptionsAutoCiXingHint, &l.edited.AutoCiXing},
+        {"AutoShowCWord", Text::OptionsAutoShowCWord, Text::OptionsAutoShowCWordHint, &l.edited.AutoShowCWord},
+        {"AutoShowEWord", Text::OptionsAutoShowEWord, Text::OptionsAutoShowEWordHint, &l.edited.AutoShowEWord},
+        {"AutoCenter", Text::OptionsAutoCenter, Text::OptionsAutoCenterHint, &l.edited.AutoCenter},
+        {"AutoSelectScene", Text::OptionsAutoSelectScene, Text::OptionsAutoSelectSceneHint, &l.edited.AutoSelectScene},
+        {"AutoSave", Text::OptionsAutoSave, Text::OptionsAutoSaveHint, &l.edited.AutoSave},
+        {"ShowFull", Text::OptionsShowFull, Text::OptionsShowFullHint, &l.edited.ShowFull},
     };
     auto* other = new QGridLayout;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < static_cast<int>(std::size(others)); ++i) {
         const Switch& s = others[i];
         std::function<void(bool)> changed;
         // One of the two lines always stays shown.
-        if (s.value == &l.autoShowCWord || s.value == &l.autoShowEWord) {
-            const bool chinese = s.value == &l.autoShowCWord;
+        if (s.value == &l.edited.AutoShowCWord || s.value == &l.edited.AutoShowEWord) {
+            const bool chinese = s.value == &l.edited.AutoShowCWord;
             changed = [&l, chinese](bool on) { l.setLineShown(chinese, on); };
         }
-        other->addWidget(check(s.name, QString::fromUtf8(s.caption), QString::fromUtf8(s.hint), s.value, changed), i / 2,
-                         i % 2);
+        other->addWidget(check(s.name, tx(s.caption), tx(s.hint), s.value, changed), i / 2, i % 2);
     }
 
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(group(QStringLiteral("朗读设置"), reading));
-    layout->addWidget(group(QStringLiteral("其它设置"), other));
+    layout->addWidget(group(tx(Text::OptionsReadingGroup), reading));
+    layout->addWidget(group(tx(Text::OptionsOtherGroup), other));
     return page;
 }
 
 QWidget* OptionsWindow::appearancePage()
 {
     m_faceSkin = named(new QListWidget, "FaceSkin");
-    m_faceSkin->addItems(OptionsLogic::skinNames());
+    for (int n = 1; n <= SkinBook::kCount; ++n)
+        m_faceSkin->addItem(SkinBook::listCaption(n));
     connect(m_faceSkin, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const int before = m_logic.skin;
+        const int before = m_logic.skinPosition();
         m_logic.clickSkin(m_faceSkin->row(item));
         sync();
-        if (before != m_logic.skin && isVisible()) {
+        if (before != m_logic.skinPosition() && isVisible()) {
             // A new skin may change the dialog's size: back to the middle of the screen.
             adjustSize();
             move(screen()->availableGeometry().center() - rect().center());
@@ -291,14 +293,14 @@ QWidget* OptionsWindow::appearancePage()
     });
     auto* skins = new QVBoxLayout;
     skins->addWidget(m_faceSkin);
-    skins->addWidget(check("RandomFace", QStringLiteral("随机加载界面方案"), QStringLiteral("软件启动时随机加载界面方案"),
-                           &m_logic.randomFace));
+    skins->addWidget(check("RandomFace", tx(Text::OptionsRandomFace), tx(Text::OptionsRandomFaceHint),
+                           &m_logic.edited.RandomFace));
     auto* fonts = new QVBoxLayout;
     fonts->addWidget(linePanel(false));
     fonts->addWidget(linePanel(true));
     auto* page = new QWidget;
     auto* layout = new QHBoxLayout(page);
-    layout->addWidget(group(QStringLiteral("界面方案"), skins));
+    layout->addWidget(group(tx(Text::OptionsSkinGroup), skins));
     layout->addLayout(fonts, 1);
     return page;
 }
@@ -306,63 +308,67 @@ QWidget* OptionsWindow::appearancePage()
 QWidget* OptionsWindow::linePanel(bool chinese)
 {
     LinePanel& p = m_lines[chinese ? 1 : 0];
-    LineFont& line = chinese ? m_logic.chinese : m_logic.japanese;
     p.name = named(new QFontComboBox, chinese ? "CFontName" : "EFontName");
     p.name->setFontFilters(QFontComboBox::ScalableFonts);
-    p.size = named(new QSpinBox, chinese ? "CFontSize" : "EFontSize", QStringLiteral("字体大小"));
+    p.size = named(new QSpinBox, chinese ? "CFontSize" : "EFontSize", tx(Text::OptionsFontSizeHint));
     p.size->setRange(9, 16);
     p.color = named(new QToolButton, chinese ? "CFontColor" : "EFontColor",
-                    chinese ? QStringLiteral("主窗口中文文字颜色") : QStringLiteral("主窗口日文文字颜色"));
+                    chinese ? tx(Text::OptionsChineseColorHint) : tx(Text::OptionsJapaneseColorHint));
     p.color->setPopupMode(QToolButton::MenuButtonPopup);
     auto* palette = new QMenu(p.color);
     palette->addAction(swatch(OptionsLogic::automaticColor(chinese)), tx(Text::OptionsAutomaticColor), this,
-                       [this, chinese] { chooseColor(chinese, OptionsLogic::automaticColor(chinese)); });
+                       [this, chinese] { setLineColor(chinese, OptionsLogic::automaticColor(chinese)); });
     palette->addSeparator();
     for (Qt::GlobalColor c : {Qt::black, Qt::darkRed, Qt::darkGreen, Qt::darkYellow, Qt::darkBlue, Qt::darkMagenta,
                               Qt::darkCyan, Qt::darkGray, Qt::red, Qt::blue, Qt::magenta, Qt::white})
-        palette->addAction(swatch(c), QColor(c).name(), this, [this, chinese, c] { chooseColor(chinese, c); });
+        palette->addAction(swatch(c), QColor(c).name(), this, [this, chinese, c] { setLineColor(chinese, c); });
     palette->addSeparator();
     palette->addAction(tx(Text::OptionsMoreColors), p.color, &QToolButton::click);
     p.color->setMenu(palette);
-    connect(p.color, &QToolButton::clicked, this, [this, chinese, &line] {
-        const QColor c = QColorDialog::getColor(line.color, this, QStringLiteral("选择颜色"));
-        if (c.isValid())
-            chooseColor(chinese, c);
+    connect(p.color, &QToolButton::clicked, this, [this, chinese] {
+        if (const auto c = chooseColor(this, m_logic.lineFont(chinese).color, tx(Text::OptionsColorDialogTitle)))
+            setLineColor(chinese, *c);
     });
-    p.preview = named(new QLabel(chinese ? QStringLiteral("预览") : QStringLiteral("やった")),
+    p.preview = named(new QLabel(chinese ? tx(Text::OptionsChinesePreview) : tx(Text::OptionsJapanesePreview)),
                       chinese ? "CFontPreview" : "EFontPreview");
     p.preview->setAlignment(Qt::AlignCenter);
     p.preview->setMinimumHeight(32);
-    auto* reset = button(chinese ? "bsSkinSpeedButton6" : "bsSkinSpeedButton5", QStringLiteral("默认"),
-                         QStringLiteral("恢复默认字体设置"));
+    auto* reset = button(chinese ? "bsSkinSpeedButton6" : "bsSkinSpeedButton5", tx(Text::OptionsDefaultFont),
+                         tx(Text::OptionsDefaultFontHint));
     connect(reset, &QPushButton::clicked, this, [this, chinese] {
         m_logic.defaultFont(chinese);
         sync();
     });
-    connect(p.name, &QFontComboBox::currentFontChanged, this, [this, &line](const QFont& f) {
+    connect(p.name, &QFontComboBox::currentFontChanged, this, [this, chinese](const QFont& f) {
+        LineFont line = m_logic.lineFont(chinese);
         line.name = f.family();
+        m_logic.setLineFont(chinese, line);
         sync();
     });
-    connect(p.size, &QSpinBox::valueChanged, this, [this, &line](int v) {
+    connect(p.size, &QSpinBox::valueChanged, this, [this, chinese](int v) {
+        LineFont line = m_logic.lineFont(chinese);
         line.size = v;
+        m_logic.setLineFont(chinese, line);
         sync();
     });
 
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("字体：")), 0, 0);
+    grid->addWidget(new QLabel(tx(Text::OptionsFontLabel)), 0, 0);
     grid->addWidget(p.name, 0, 1, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("大小：")), 1, 0);
+    grid->addWidget(new QLabel(tx(Text::OptionsSizeLabel)), 1, 0);
     grid->addWidget(p.size, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("文字颜色：")), 1, 2);
+    grid->addWidget(new QLabel(tx(Text::OptionsColorLabel)), 1, 2);
     grid->addWidget(p.color, 1, 3);
     grid->addWidget(p.preview, 2, 0, 1, 3);
     grid->addWidget(reset, 2, 3);
-    return group(chinese ? QStringLiteral("主窗口中文显示标签") : QStringLiteral("主窗口日文显示标签"), grid);
+    return group(chinese ? tx(Text::OptionsChineseLineGroup) : tx(Text::OptionsJapaneseLineGroup), grid);
 }
 
-void OptionsWindow::chooseColor(bool chinese, const QColor& color)
+void OptionsWindow::setLineColor(bool chinese, const QColor& color)
 {
-    (chinese ? m_logic.chinese : m_logic.japanese).color = color;
+    LineFont line = m_logic.lineFont(chinese);
+    line.color = color;
+    m_logic.setLineFont(chinese, line);
     sync();
 }
 
@@ -374,12 +380,12 @@ QWidget* OptionsWindow::musicPage()
     m_musicList = named(new QListWidget, "MusicList");
     m_musicList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     connect(m_musicList, &QListWidget::itemClicked, this, [this] { MusicListClick(); });
-    auto* add = button("AddBtn", QStringLiteral("增加"));
-    auto* addDir = button("AddDirBtn", QStringLiteral("增加目录"), tx(Text::OptionsAddFolderHint));
-    m_delBtn = button("DelBtn", QStringLiteral("删除"));
-    auto* cls = button("ClsBtn", QStringLiteral("清空"));
-    m_upBtn = button("UpBtn", QStringLiteral("上移"));
-    m_downBtn = button("DownBtn", QStringLiteral("下移"));
+    auto* add = button("AddBtn", tx(Text::OptionsAddMusic));
+    auto* addDir = button("AddDirBtn", tx(Text::OptionsAddFolder), tx(Text::OptionsAddFolderHint));
+    m_delBtn = button("DelBtn", tx(Text::OptionsDeleteMusic));
+    auto* cls = button("ClsBtn", tx(Text::OptionsClearMusic));
+    m_upBtn = button("UpBtn", tx(Text::OptionsMoveUp));
+    m_downBtn = button("DownBtn", tx(Text::OptionsMoveDown));
     connect(add, &QPushButton::clicked, this, [this] { AddBtnClick(); });
     connect(addDir, &QPushButton::clicked, this, [this] { AddDirClick(); });
     connect(m_delBtn, &QPushButton::clicked, this, [this] {
@@ -402,28 +408,28 @@ QWidget* OptionsWindow::musicPage()
     list->addLayout(buttons);
 
     auto* modes = new QGridLayout;
-    modes->addWidget(check("RepeatPlay", QStringLiteral("循环播放背景音乐"), {}, &l.repeatPlay), 0, 0);
-    modes->addWidget(check("AutoPlayMusic", QStringLiteral("启动时自动播放背景音乐"), {}, &l.autoPlayMusic), 0, 1);
-    modes->addWidget(check("SinglePlay", QStringLiteral("单曲重复播放背景音乐"), {}, &l.singlePlay,
+    modes->addWidget(check("RepeatPlay", tx(Text::OptionsRepeatPlay), {}, &l.edited.RepeatPlay), 0, 0);
+    modes->addWidget(check("AutoPlayMusic", tx(Text::OptionsAutoPlayMusic), {}, &l.edited.AutoPlayMusic), 0, 1);
+    modes->addWidget(check("SinglePlay", tx(Text::OptionsSinglePlay), {}, &l.edited.SinglePlay,
                            [&l](bool on) { l.setSinglePlay(on); }),
                      1, 0);
-    modes->addWidget(check("RandomPlay", QStringLiteral("随机播放背景音乐"), {}, &l.randomPlay,
+    modes->addWidget(check("RandomPlay", tx(Text::OptionsRandomPlay), {}, &l.edited.RandomPlay,
                            [&l](bool on) { l.setRandomPlay(on); }),
                      1, 1);
     m_musicVolume = named(new QSlider(Qt::Horizontal), "MusicVolume", tx(Text::OptionsMusicVolumeHint));
     m_musicVolume->setRange(0, 100);
-    connect(m_musicVolume, &QSlider::valueChanged, this, [&l](int v) { l.musicVolume = v; });
+    connect(m_musicVolume, &QSlider::valueChanged, this, [&l](int v) { l.edited.MusicVolume = v; });
     auto* volume = new QHBoxLayout;
     volume->addWidget(new QLabel(tx(Text::OptionsMusicVolume)));
     volume->addWidget(m_musicVolume, 1);
 
     auto* file = new QHBoxLayout;
-    file->addWidget(new QLabel(QStringLiteral("音乐文件所在位置：")));
+    file->addWidget(new QLabel(tx(Text::OptionsMusicFileLabel)));
     file->addWidget(m_musicFile, 1);
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(file);
-    layout->addWidget(group(QStringLiteral("播放列表"), list), 1);
+    layout->addWidget(group(tx(Text::OptionsPlaylistGroup), list), 1);
     layout->addLayout(modes);
     layout->addLayout(volume);
     return page;
@@ -432,29 +438,29 @@ QWidget* OptionsWindow::musicPage()
 QWidget* OptionsWindow::translucencyPage()
 {
     struct Panel {
-        const char* title;
+        Text title;
         const char* check;
-        const char* checkHint;
+        Text checkHint;
         const char* slider;
-        const char* sliderHint;
+        Text sliderHint;
     };
     const Panel panels[] = {
-        {"主窗口", "MainWindowTM", "以半透明方式显示主窗口", "MainWindowTMV", "主窗口透明度"},
-        {"菜单", "MenuTM", "以半透明方式显示菜单", "MenuTMV", "菜单透明度"},
-        {"提示信息", "HintTM", "以半透明方式显示提示信息", "HintTMV", "提示信息透明度"},
-        {"消息窗口", "MessageWindowTM", "以半透明方式显示消息窗口", "MessageWindowTMV", "消息窗口透明度"},
+        {Text::OptionsMainWindowPanel, "MainWindowTM", Text::OptionsMainWindowTMHint, "MainWindowTMV", Text::OptionsMainWindowTMVHint},
+        {Text::OptionsMenuPanel, "MenuTM", Text::OptionsMenuTMHint, "MenuTMV", Text::OptionsMenuTMVHint},
+        {Text::OptionsHintPanel, "HintTM", Text::OptionsHintTMHint, "HintTMV", Text::OptionsHintTMVHint},
+        {Text::OptionsMessagePanel, "MessageWindowTM", Text::OptionsMessageTMHint, "MessageWindowTMV", Text::OptionsMessageTMVHint},
     };
     auto* page = new QWidget;
     auto* layout = new QGridLayout(page);
     for (int i = 0; i < kTranslucentCount; ++i) {
         const Panel& p = panels[i];
         TranslucencyPanel t;
-        auto* fade = new QCheckBox(QStringLiteral("渐显方式加载"));
+        auto* fade = new QCheckBox(tx(Text::OptionsFadeIn));
         fade->setEnabled(false);
-        t.on = named(new QCheckBox(QStringLiteral("半透明")), p.check, QString::fromUtf8(p.checkHint));
-        t.value = named(new QSlider(Qt::Horizontal), p.slider, QString::fromUtf8(p.sliderHint));
+        t.on = named(new QCheckBox(tx(Text::OptionsTranslucent)), p.check, tx(p.checkHint));
+        t.value = named(new QSlider(Qt::Horizontal), p.slider, tx(p.sliderHint));
         t.value->setRange(128, 255);
-        t.labels = {new QLabel(QStringLiteral("透明度：")), new QLabel(QStringLiteral("不透明"))};
+        t.labels = {new QLabel(tx(Text::OptionsOpacityLabel)), new QLabel(tx(Text::OptionsOpaque))};
         auto changed = [this, i] {
             const TranslucencyPanel& panel = m_translucency[i];
             m_logic.setTranslucency(static_cast<Translucent>(i), panel.on->isChecked(), panel.value->value());
@@ -468,7 +474,7 @@ QWidget* OptionsWindow::translucencyPage()
         grid->addWidget(t.labels[0], 1, 0);
         grid->addWidget(t.value, 1, 1);
         grid->addWidget(t.labels[1], 1, 2);
-        layout->addWidget(group(QString::fromUtf8(p.title), grid), i / 2, i % 2);
+        layout->addWidget(group(tx(p.title), grid), i / 2, i % 2);
         m_translucency.append(t);
     }
     return page;
@@ -499,26 +505,27 @@ void OptionsWindow::syncMusicButtons()
 void OptionsWindow::AddBtnClick()
 {
     const QStringList files =
-        QFileDialog::getOpenFileNames(this, QStringLiteral("打开文件"), {}, tx(Text::OptionsMusicFilter));
+        chooseFiles(this, {tx(Text::OptionsOpenMusicTitle), QFileDialog::ExistingFiles, QFileDialog::AcceptOpen,
+                           tx(Text::OptionsMusicFilter)});
     m_logic.addMusic(files);
     sync();
 }
 
 void OptionsWindow::AddDirClick()
 {
-    QFileDialog dialog(this, QStringLiteral("选择文件夹"));
+    QFileDialog dialog(this, tx(Text::OptionsChooseFolderTitle));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("选择音乐文件所在的目录，软件会自动搜索并添加所有支持的音乐文件"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+    dialog.setLabelText(QFileDialog::LookIn, tx(Text::OptionsChooseFolderLabel));
+    if (runModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         addMusicFolder(dialog.selectedFiles().first());
 }
 
 void OptionsWindow::addMusicFolder(const QString& folder)
 {
     QProgressDialog progress(tx(Text::OptionsSearching).arg(0), tx(Text::OptionsSearchCancel), 0, 0, this);
-    progress.setWindowTitle(QStringLiteral("增加目录"));
+    progress.setWindowTitle(tx(Text::OptionsAddFolder));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     QStringList found;
@@ -570,23 +577,23 @@ void OptionsWindow::sync()
                                        QSignalBlocker(m_voiceA), QSignalBlocker(m_voiceB), QSignalBlocker(m_lines[0].name),
                                        QSignalBlocker(m_lines[0].size), QSignalBlocker(m_lines[1].name),
                                        QSignalBlocker(m_lines[1].size), QSignalBlocker(m_musicVolume)};
-    m_speed->setCurrentIndex(l.speed);
-    m_pitch->setCurrentIndex(l.pitch);
-    m_repeat->setValue(l.repeat);
-    m_interval->setValue(l.intervalSeconds);
-    m_agentA->setCurrentIndex(l.characterA);
-    m_agentB->setCurrentIndex(l.characterB);
-    m_voiceA->setCurrentIndex(l.voiceA);
-    m_voiceB->setCurrentIndex(l.voiceB);
+    m_speed->setCurrentIndex(l.edited.AgentSuDu);
+    m_pitch->setCurrentIndex(l.edited.AgentYinDiao);
+    m_repeat->setValue(l.edited.AgentRepeat);
+    m_interval->setValue(l.intervalSeconds());
+    m_agentA->setCurrentIndex(l.characterPosition(Speaker::A));
+    m_agentB->setCurrentIndex(l.characterPosition(Speaker::B));
+    m_voiceA->setCurrentIndex(l.edited.AgentAFY);
+    m_voiceB->setCurrentIndex(l.edited.AgentBFY);
     for (auto [box, value] : m_checks) {
         const QSignalBlocker block(box);
         box->setChecked(*value);
     }
 
-    m_faceSkin->setCurrentRow(l.skin);
+    m_faceSkin->setCurrentRow(l.skinPosition());
     for (bool chinese : {false, true}) {
         const LinePanel& p = m_lines[chinese ? 1 : 0];
-        const LineFont& line = chinese ? l.chinese : l.japanese;
+        const LineFont line = l.lineFont(chinese);
         p.name->setCurrentFont(QFont(line.name));
         p.size->setValue(line.size);
         p.color->setIcon(swatch(line.color));
@@ -599,18 +606,18 @@ void OptionsWindow::sync()
     }
 
     setItems(m_musicList, l.musicNames);
-    m_musicVolume->setValue(l.musicVolume);
+    m_musicVolume->setValue(l.edited.MusicVolume);
     syncMusicButtons();
 
     for (int i = 0; i < m_translucency.size(); ++i) {
         const TranslucencyPanel& t = m_translucency[i];
-        const OptionsLogic::Translucency& value = l.translucency[static_cast<size_t>(i)];
+        const auto what = static_cast<Translucent>(i);
         const QSignalBlocker a(t.on), b(t.value);
-        t.on->setChecked(value.on);
-        t.value->setValue(value.value);
-        t.value->setEnabled(value.on);
+        t.on->setChecked(l.translucent(what));
+        t.value->setValue(l.translucency(what));
+        t.value->setEnabled(l.translucent(what));
         for (QLabel* label : t.labels)
-            label->setEnabled(value.on);
+            label->setEnabled(l.translucent(what));
     }
 }
 

@@ -64,7 +64,7 @@ private:
     QCheckBox* check(const char* name, const QString& caption, const QString& hint, bool* value,
                      std::function<void(bool)> changed = {});
     void bindCombo(QComboBox* combo, const QString& label, std::function<void(int)> changed);
-    void chooseColor(bool chinese, const QColor& color);
+    void setLineColor(bool chinese, const QColor& color);
     void MusicListClick();
     void AddBtnClick();
     void AddDirClick();

@@ -230,9 +230,10 @@ void BackgroundMusic::afterOptions(const QString& rememberedName, bool listChang
         PlayCurrent();
 }
 
-void BackgroundMusic::applyVolume()
+void BackgroundMusic::settingsChanged(const SettingsChange& change)
 {
-    m_player.setVolume(m_settings.MusicVolume);
+    if (change.changed(&Settings::MusicVolume))
+        m_player.setVolume(m_settings.MusicVolume);
 }
 
 void BackgroundMusic::shutDown()

@@ -10,6 +10,7 @@
 // player cannot open gives one error message and nothing plays.
 #include "audio/MusicPlayer.h"
 #include "support/Settings.h"
+#include "support/SettingsChange.h"
 
 #include <QObject>
 #include <QStringList>
@@ -71,8 +72,8 @@ public:
     // when the name at MusicIndex is not the remembered one, that entry plays.
     void afterOptions(const QString& rememberedName, bool listChanged);
 
-    // Sets the player's level from MusicVolume.
-    void applyVolume();
+    // The player's level follows MusicVolume.
+    void settingsChanged(const SettingsChange& change);
     // At exit: the player and the timer stop.
     void shutDown();
 

@@ -9,10 +9,6 @@
 namespace talvora {
 
 namespace {
-const QStringList kIntervalCaptions = {QStringLiteral("一秒"), QStringLiteral("二秒"), QStringLiteral("三秒"),
-                                       QStringLiteral("四秒"), QStringLiteral("五秒"), QStringLiteral("六秒")};
-const QStringList kRepeatCaptions = {QStringLiteral("一遍"), QStringLiteral("二遍"), QStringLiteral("三遍"),
-                                     QStringLiteral("四遍"), QStringLiteral("五遍"), QStringLiteral("六遍")};
 constexpr int kSceneMenuFixedItems = 2; // N3 and CustomSceneMenu
 const char* const kCommandProperty = "talvoraCommand";
 } // namespace
@@ -24,114 +20,115 @@ MainMenu::MainMenu(QWidget* owner)
     using C = MenuCommand;
     m_menu->setObjectName(QStringLiteral("XHMenu"));
     QMenu* top = m_menu;
-    add(top, "SystemSetting", QStringLiteral("系统设置"), C::SystemSetting, 1);
+    add(top, "SystemSetting", tx(Text::MenuSystemSetting), C::OpenTool, 1);
     separator(top, "N17");
 
-    m_sceneMenu = addSubmenu(top, "SceneMenu", QStringLiteral("选择情景对话"));
-    add(m_sceneMenu, "N3", QStringLiteral("选择情景对话"), C::SystemSetting, 0);
+    m_sceneMenu = addSubmenu(top, "SceneMenu", tx(Text::MenuSceneMenu));
+    add(m_sceneMenu, "N3", tx(Text::MenuN3), C::OpenTool, 0);
     m_bigSceneGroup = new QActionGroup(this);
     m_customMenu = addSubmenu(m_sceneMenu, "CustomSceneMenu", tx(Text::CustomSceneMenuCaption));
     m_customMenu->menuAction()->setCheckable(true);
     m_bigSceneGroup->addAction(m_customMenu->menuAction());
     buildCustomSceneMenu({});
 
-    add(top, "AutoSelectSceneMenu", QStringLiteral("自动切换情景对话"), C::AutoSelectScene)->setCheckable(true);
+    add(top, "AutoSelectSceneMenu", tx(Text::MenuAutoSelectSceneMenu), C::AutoSelectScene)->setCheckable(true);
 
-    QMenu* change = addSubmenu(top, "ChangeSSMenu", QStringLiteral("切换 句子/情景对话"));
-    add(change, "BackSentence", QStringLiteral("上一句"), C::StepSentence, 1);
-    add(change, "NextSentence", QStringLiteral("下一句"), C::StepSentence, 2);
+    QMenu* change = addSubmenu(top, "ChangeSSMenu", tx(Text::MenuChangeSSMenu));
+    add(change, "BackSentence", tx(Text::MenuBackSentence), C::StepSentence, 1);
+    add(change, "NextSentence", tx(Text::MenuNextSentence), C::StepSentence, 2);
     separator(change, "N28");
-    add(change, "FirstSentence", QStringLiteral("第一句"), C::StepSentence, 3);
-    add(change, "LastSentence", QStringLiteral("最后一句"), C::StepSentence, 4);
+    add(change, "FirstSentence", tx(Text::MenuFirstSentence), C::StepSentence, 3);
+    add(change, "LastSentence", tx(Text::MenuLastSentence), C::StepSentence, 4);
     separator(change, "N9");
-    add(change, "BackScene", QStringLiteral("上一组小情景"), C::StepScene, 1);
-    add(change, "NextScene", QStringLiteral("下一组小情景"), C::StepScene, 2);
+    add(change, "BackScene", tx(Text::MenuBackScene), C::StepScene, 1);
+    add(change, "NextScene", tx(Text::MenuNextScene), C::StepScene, 2);
     separator(change, "N29");
-    add(change, "FirstScene", QStringLiteral("第一组小情景"), C::StepScene, 3);
-    add(change, "LastScene", QStringLiteral("最后一组小情景"), C::StepScene, 4);
+    add(change, "FirstScene", tx(Text::MenuFirstScene), C::StepScene, 3);
+    add(change, "LastScene", tx(Text::MenuLastScene), C::StepScene, 4);
 
-    QMenu* agents = addSubmenu(top, "N2", QStringLiteral("卡通对话角色"));
-    add(agents, "AutoShowBalloonMenu", QStringLiteral("显示对话泡泡"), C::AgentSwitch, 1)->setCheckable(true);
-    add(agents, "AnimateAgentMenu", QStringLiteral("动画卡通对话角色"), C::AgentSwitch, 2)->setCheckable(true);
-    add(agents, "AutoShowAgentMenu", QStringLiteral("朗读时显示卡通对话角色"), C::AgentSwitch, 3)->setCheckable(true);
-    add(agents, "AgentAutoSaveWZMenu", QStringLiteral("自动保存卡通对话角色位置"), C::AgentSwitch, 4)->setCheckable(true);
+    QMenu* agents = addSubmenu(top, "N2", tx(Text::MenuN2));
+    add(agents, "AutoShowBalloonMenu", tx(Text::MenuAutoShowBalloonMenu), C::AgentSwitch, 1)->setCheckable(true);
+    add(agents, "AnimateAgentMenu", tx(Text::MenuAnimateAgentMenu), C::AgentSwitch, 2)->setCheckable(true);
+    add(agents, "AutoShowAgentMenu", tx(Text::MenuAutoShowAgentMenu), C::AgentSwitch, 3)->setCheckable(true);
+    add(agents, "AgentAutoSaveWZMenu", tx(Text::MenuAgentAutoSaveWZMenu), C::AgentSwitch, 4)->setCheckable(true);
     separator(agents, "N5");
-    QMenu* speed = addSubmenu(agents, "AgentSuDuMenu", QStringLiteral("朗读速度"));
+    QMenu* speed = addSubmenu(agents, "AgentSuDuMenu", tx(Text::MenuAgentSuDuMenu));
     auto* speedGroup = new QActionGroup(this);
     const char* speedNames[] = {"N10", "N18", "N25", "N27", "N30"};
-    const QStringList speedCaptions = {QStringLiteral("缓慢"), QStringLiteral("慢速"), QStringLiteral("正常速度"),
-                                       QStringLiteral("快速"), QStringLiteral("极快")};
+    const QStringList speedCaptions = tx(Text::MenuSpeedCaptions).split(u'|');
     for (int i = 0; i < 5; ++i)
-        add(speed, speedNames[i], speedCaptions[i], C::Speed, i, speedGroup);
-    QMenu* pitch = addSubmenu(agents, "AgentYinDiaoMenu", QStringLiteral("朗读音调"));
+        add(speed, speedNames[i], speedCaptions.value(i), C::Speed, i, speedGroup);
+    QMenu* pitch = addSubmenu(agents, "AgentYinDiaoMenu", tx(Text::MenuAgentYinDiaoMenu));
     auto* pitchGroup = new QActionGroup(this);
-    add(pitch, "N31", QStringLiteral("低音朗读"), C::Pitch, 0, pitchGroup);
-    add(pitch, "N34", QStringLiteral("正常音调"), C::Pitch, 1, pitchGroup);
-    add(pitch, "N35", QStringLiteral("高音朗读"), C::Pitch, 2, pitchGroup);
-    QMenu* interval = addSubmenu(agents, "AgentIntervalMenu", QStringLiteral("朗读间隔时间"));
+    add(pitch, "N31", tx(Text::MenuN31), C::Pitch, 0, pitchGroup);
+    add(pitch, "N34", tx(Text::MenuN34), C::Pitch, 1, pitchGroup);
+    add(pitch, "N35", tx(Text::MenuN35), C::Pitch, 2, pitchGroup);
+    QMenu* interval = addSubmenu(agents, "AgentIntervalMenu", tx(Text::MenuAgentIntervalMenu));
     auto* intervalGroup = new QActionGroup(this);
     const char* intervalNames[] = {"N42", "N43", "N44", "N45", "N46", "N47"};
+    const QStringList intervalCaptions = tx(Text::MenuIntervalCaptions).split(u'|');
     for (int i = 0; i < 6; ++i)
-        add(interval, intervalNames[i], kIntervalCaptions[i], C::Interval, i + 1, intervalGroup);
-    add(interval, "N48", QStringLiteral("自定义..."), C::SystemSetting, 1, intervalGroup);
-    QMenu* repeat = addSubmenu(agents, "AgentRepeatMenu", QStringLiteral("每句朗读次数"));
+        add(interval, intervalNames[i], intervalCaptions.value(i), C::Interval, i + 1, intervalGroup);
+    add(interval, "N48", tx(Text::MenuN48), C::OpenTool, 1, intervalGroup);
+    QMenu* repeat = addSubmenu(agents, "AgentRepeatMenu", tx(Text::MenuAgentRepeatMenu));
     auto* repeatGroup = new QActionGroup(this);
     const char* repeatNames[] = {"N50", "N51", "N52", "N53", "N54", "N55"};
+    const QStringList repeatCaptions = tx(Text::MenuRepeatCaptions).split(u'|');
     for (int i = 0; i < 6; ++i)
-        add(repeat, repeatNames[i], kRepeatCaptions[i], C::Repeat, i + 1, repeatGroup);
-    add(repeat, "N56", QStringLiteral("自定义..."), C::SystemSetting, 1, repeatGroup);
+        add(repeat, repeatNames[i], repeatCaptions.value(i), C::Repeat, i + 1, repeatGroup);
+    add(repeat, "N56", tx(Text::MenuN56), C::OpenTool, 1, repeatGroup);
     separator(agents, "N40");
-    addSubmenu(agents, "AgentAMenu", QStringLiteral("卡通对话角色A"));
-    addSubmenu(agents, "AgentBMenu", QStringLiteral("卡通对话角色B"));
+    addSubmenu(agents, "AgentAMenu", tx(Text::MenuAgentAMenu));
+    addSubmenu(agents, "AgentBMenu", tx(Text::MenuAgentBMenu));
     separator(agents, "N49");
-    QMenu* voiceA = addSubmenu(agents, "AgentAFYMenu", QStringLiteral("卡通对话角色A 发音"));
+    QMenu* voiceA = addSubmenu(agents, "AgentAFYMenu", tx(Text::MenuAgentAFYMenu));
     auto* voiceAGroup = new QActionGroup(this);
-    add(voiceA, "N57", QStringLiteral("男声发音"), C::VoiceA, 0, voiceAGroup);
-    add(voiceA, "N58", QStringLiteral("女声发音"), C::VoiceA, 1, voiceAGroup);
-    QMenu* voiceB = addSubmenu(agents, "AgentBFYMenu", QStringLiteral("卡通对话角色B 发音"));
+    add(voiceA, "N57", tx(Text::MenuN57), C::VoiceA, 0, voiceAGroup);
+    add(voiceA, "N58", tx(Text::MenuN58), C::VoiceA, 1, voiceAGroup);
+    QMenu* voiceB = addSubmenu(agents, "AgentBFYMenu", tx(Text::MenuAgentBFYMenu));
     auto* voiceBGroup = new QActionGroup(this);
-    add(voiceB, "N59", QStringLiteral("男声发音"), C::VoiceB, 0, voiceBGroup);
-    add(voiceB, "N60", QStringLiteral("女声发音"), C::VoiceB, 1, voiceBGroup);
+    add(voiceB, "N59", tx(Text::MenuN59), C::VoiceB, 0, voiceBGroup);
+    add(voiceB, "N60", tx(Text::MenuN60), C::VoiceB, 1, voiceBGroup);
 
     separator(top, "N26");
-    add(top, "AutoHideMenuItem", QStringLiteral("自动隐藏主窗口"), C::AutoHide)->setCheckable(true);
-    add(top, "AutoCenterMenuItem", QStringLiteral("朗读时主窗口居中对齐"), C::AutoCenter)->setCheckable(true);
+    add(top, "AutoHideMenuItem", tx(Text::MenuAutoHideMenuItem), C::AutoHide)->setCheckable(true);
+    add(top, "AutoCenterMenuItem", tx(Text::MenuAutoCenterMenuItem), C::AutoCenter)->setCheckable(true);
     separator(top, "N6");
-    add(top, "PlayStopRead", QStringLiteral("停止朗读"), C::PlayStop, 0);
-    add(top, "AutoShowCWordMenuItem", QStringLiteral("主窗口显示中文解释"), C::ShowChinese)->setCheckable(true);
-    add(top, "AutoShowEWordMenuItem", QStringLiteral("主窗口显示日文句子"), C::ShowJapanese)->setCheckable(true);
+    add(top, "PlayStopRead", tx(Text::MenuPlayStopRead), C::PlayStop, 0);
+    add(top, "AutoShowCWordMenuItem", tx(Text::MenuAutoShowCWordMenuItem), C::ShowChinese)->setCheckable(true);
+    add(top, "AutoShowEWordMenuItem", tx(Text::MenuAutoShowEWordMenuItem), C::ShowJapanese)->setCheckable(true);
     separator(top, "N11");
-    QMenu* faces = addSubmenu(top, "FaceMenu", QStringLiteral("界面方案"));
+    QMenu* faces = addSubmenu(top, "FaceMenu", tx(Text::MenuFaceMenu));
     auto* faceGroup = new QActionGroup(this);
     for (int n = 1; n <= SkinBook::kCount; ++n)
         add(faces, QStringLiteral("Face%1").arg(n).toLatin1().constData(), SkinBook::menuCaption(n), C::Skin, n, faceGroup);
-    QMenu* music = addSubmenu(top, "BackMusicMenu", QStringLiteral("背景音乐"));
-    add(music, "AutoPlayMusicMenu", QStringLiteral("自动播放"), C::MusicMode, 1)->setCheckable(true);
-    m_playlistMenu = addSubmenu(music, "MusicListMenu", QStringLiteral("播放列表"));
-    add(music, "RepeatPlayMenu", QStringLiteral("循环播放"), C::MusicMode, 2)->setCheckable(true);
-    add(music, "RandomPlayMenu", QStringLiteral("随机播放"), C::MusicMode, 3)->setCheckable(true);
-    add(music, "SinglePlayMenu", QStringLiteral("单曲重复播放"), C::MusicMode, 4)->setCheckable(true);
-    add(music, "BackPlayMenu", QStringLiteral("上一首"), C::MusicPlay, 1);
-    add(music, "N4", QStringLiteral("播放"), C::MusicPlay, 2);
-    add(music, "N39", QStringLiteral("暂停"), C::MusicPlay, 3);
-    add(music, "N38", QStringLiteral("下一首"), C::MusicPlay, 4);
-    add(music, "N37", QStringLiteral("选项设置"), C::SystemSetting, 3);
+    QMenu* music = addSubmenu(top, "BackMusicMenu", tx(Text::MenuBackMusicMenu));
+    add(music, "AutoPlayMusicMenu", tx(Text::MenuAutoPlayMusicMenu), C::MusicMode, 1)->setCheckable(true);
+    m_playlistMenu = addSubmenu(music, "MusicListMenu", tx(Text::MenuMusicListMenu));
+    add(music, "RepeatPlayMenu", tx(Text::MenuRepeatPlayMenu), C::MusicMode, 2)->setCheckable(true);
+    add(music, "RandomPlayMenu", tx(Text::MenuRandomPlayMenu), C::MusicMode, 3)->setCheckable(true);
+    add(music, "SinglePlayMenu", tx(Text::MenuSinglePlayMenu), C::MusicMode, 4)->setCheckable(true);
+    add(music, "BackPlayMenu", tx(Text::MenuBackPlayMenu), C::MusicPlay, 1);
+    add(music, "N4", tx(Text::MenuN4), C::MusicPlay, 2);
+    add(music, "N39", tx(Text::MenuN39), C::MusicPlay, 3);
+    add(music, "N38", tx(Text::MenuN38), C::MusicPlay, 4);
+    add(music, "N37", tx(Text::MenuN37), C::OpenTool, 3);
     separator(top, "N19");
-    add(top, "N13", QStringLiteral("听写句子"), C::Dictation);
-    add(top, "PaiHangMenu", QStringLiteral("听写分数排行榜"), C::Ranking)->setVisible(false);
-    add(top, "N8", QStringLiteral("语言复读机"), C::Repeater);
-    add(top, "MP31", QStringLiteral("语音转录MP3"), C::Mp3Export);
-    add(top, "N14", QStringLiteral("整篇朗读/打印"), C::FullText);
+    add(top, "N13", tx(Text::MenuN13), C::OpenTool);
+    add(top, "PaiHangMenu", tx(Text::MenuPaiHangMenu), C::OpenTool)->setVisible(false);
+    add(top, "N8", tx(Text::MenuN8), C::OpenTool);
+    add(top, "MP31", tx(Text::MenuMP31), C::OpenTool);
+    add(top, "N14", tx(Text::MenuN14), C::OpenTool);
     separator(top, "N15");
-    add(top, "N41", QStringLiteral("日语语法汇编"), C::Grammar);
-    add(top, "T1", QStringLiteral("每日一贴(&T)"), C::DailyTip);
-    add(top, "HelpMenu", QStringLiteral("使用帮助(&H)"), C::Help);
-    add(top, "AboutMenu", QStringLiteral("关于(&A)"), C::About);
+    add(top, "N41", tx(Text::MenuN41), C::OpenTool);
+    add(top, "T1", tx(Text::MenuT1), C::OpenTool);
+    add(top, "HelpMenu", tx(Text::MenuHelpMenu), C::Help);
+    add(top, "AboutMenu", tx(Text::MenuAboutMenu), C::OpenTool);
     separator(top, "N16");
-    add(top, "N33", QStringLiteral("恢复默认设置"), C::RestoreDefaults);
+    add(top, "N33", tx(Text::MenuN33), C::RestoreDefaults);
     separator(top, "N32");
-    add(top, "ExitMenu", QStringLiteral("退出(&X)"), C::Exit);
-    add(top, "HideMenu", QStringLiteral("隐藏此菜单"), C::HideMenu);
+    add(top, "ExitMenu", tx(Text::MenuExitMenu), C::Exit);
+    add(top, "HideMenu", tx(Text::MenuHideMenu), C::HideMenu);
 }
 
 QAction* MainMenu::add(QMenu* parent, const char* name, const QString& caption, MenuCommand command, int tag,
@@ -141,7 +138,8 @@ QAction* MainMenu::add(QMenu* parent, const char* name, const QString& caption, 
     a->setObjectName(QString::fromLatin1(name));
     a->setData(tag);
     a->setProperty(kCommandProperty, static_cast<int>(command));
-    a->setEnabled(m_handlers.count(command) > 0);
+    a->setEnabled(command == MenuCommand::OpenTool ? m_toolHandlers.count(a->objectName()) > 0
+                                                   : m_handlers.count(command) > 0);
     if (group) {
         a->setCheckable(true);
         group->addAction(a);
@@ -152,11 +150,18 @@ QAction* MainMenu::add(QMenu* parent, const char* name, const QString& caption, 
 
 void MainMenu::run(MenuCommand command, QAction* item)
 {
-    const auto handler = m_handlers.find(command);
-    if (handler == m_handlers.end())
+    const Handler* handler = nullptr;
+    if (command == MenuCommand::OpenTool) {
+        const auto tool = m_toolHandlers.find(item->objectName());
+        handler = tool == m_toolHandlers.end() ? nullptr : &tool->second;
+    } else {
+        const auto found = m_handlers.find(command);
+        handler = found == m_handlers.end() ? nullptr : &found->second;
+    }
+    if (!handler)
         return;
     emit commandStarting();
-    handler->second(item->data().toInt(), item->isChecked());
+    (*handler)(item->data().toInt(), item->isChecked());
 }
 
 void MainMenu::setHandler(MenuCommand command, Handler handler)
@@ -166,6 +171,20 @@ void MainMenu::setHandler(MenuCommand command, Handler handler)
     for (QAction* a : items)
         if (commandOf(a) == command)
             a->setEnabled(true);
+}
+
+void MainMenu::setToolHandler(const QString& objectName, const QString& caption, Handler handler)
+{
+    m_toolHandlers[objectName] = std::move(handler);
+    QAction* a = item(objectName);
+    if (!a) {
+        // Among the study tools, before the separator that ends them.
+        QAction* end = item(QStringLiteral("N15"));
+        a = add(m_menu, objectName.toLatin1().constData(), caption, MenuCommand::OpenTool);
+        m_menu->removeAction(a);
+        m_menu->insertAction(end, a);
+    }
+    a->setEnabled(true);
 }
 
 std::optional<MenuCommand> MainMenu::commandOf(const QAction* item)
@@ -225,7 +244,7 @@ void MainMenu::addRadioItems(QMenu* menu, const QStringList& titles, const std::
 void MainMenu::buildCustomSceneMenu(const QStringList& titles)
 {
     m_customMenu->clear();
-    add(m_customMenu, "CustomSceneManager", tx(Text::CustomSceneManagerCommand), MenuCommand::CustomSceneManager);
+    add(m_customMenu, "CustomSceneManager", tx(Text::CustomSceneManagerCommand), MenuCommand::OpenTool);
     addRadioItems(m_customMenu, titles, [this](int i) { emit customSceneChosen(i); });
 }
 
@@ -331,7 +350,7 @@ void MainMenu::setPlayStopTag(int tag)
 {
     QAction* a = item(QStringLiteral("PlayStopRead"));
     a->setData(tag);
-    a->setText(tag == 0 ? QStringLiteral("停止朗读") : tx(Text::PlayStopReadStartCaption));
+    a->setText(tx(tag == 0 ? Text::MenuPlayStopRead : Text::PlayStopReadStartCaption));
 }
 
 } // namespace talvora

@@ -18,7 +18,7 @@ class SceneCatalogue;
 
 // What a menu item does. The tag (and the check mark, for checkable items) is the parameter.
 enum class MenuCommand {
-    SystemSetting,      // options dialog, page = tag (also N3, N48, N56)
+    OpenTool,           // a tool window, bound by the item's name; the tag is the page it opens on
     AutoSelectScene,
     StepSentence,       // 1 previous, 2 next, 3 first, 4 last
     StepScene,          // as StepSentence, on small scenes
@@ -35,19 +35,10 @@ enum class MenuCommand {
     ShowChinese,
     ShowJapanese,
     Skin,               // scheme 1..19
-    Dictation,
-    Ranking,
-    Repeater,
-    Mp3Export,
-    FullText,
-    Grammar,
-    DailyTip,
     Help,
-    About,
     RestoreDefaults,
     Exit,
     HideMenu,
-    CustomSceneManager,
     MusicMode,          // 1 auto-play, 2 repeat, 3 random, 4 single track
     MusicPlay,          // 1 previous, 2 play, 3 pause, 4 next
 };
@@ -91,6 +82,9 @@ public:
     // triggered, and enables those items.
     using Handler = std::function<void(int tag, bool checked)>;
     void setHandler(MenuCommand command, Handler handler);
+    // Runs `handler` when the tool item `objectName` is triggered and enables it; an item the
+    // menu does not have yet is added with `caption` among the study tools.
+    void setToolHandler(const QString& objectName, const QString& caption, Handler handler);
     // The command an item runs (empty for submenus, separators and built items).
     static std::optional<MenuCommand> commandOf(const QAction* item);
 
@@ -119,6 +113,7 @@ private:
     QMenu* m_playlistMenu = nullptr;
     QActionGroup* m_bigSceneGroup = nullptr;
     std::map<MenuCommand, Handler> m_handlers;
+    std::map<QString, Handler> m_toolHandlers;
 };
 
 } // namespace talvora

@@ -130,7 +130,7 @@ void ReadingEngine::startAt(int sentence)
 {
     m_sentenceIndex = sentence;
     m_nextSpeaker = Speaker::A;
-    m_marks = {};
+    m_sink = nullptr;
     m_reading = true;
     ReadTimerTimer();
 }
@@ -143,19 +143,7 @@ void ReadingEngine::pauseForTool()
     stopAllRequests();
 }
 
-void ReadingEngine::setMark(OpenMark mark, bool open)
-{
-    switch (mark) {
-    case OpenMark::Dictation: m_marks.dictation = open; break;
-    case OpenMark::Repeater: m_marks.repeater = open; break;
-    case OpenMark::Mp3: m_marks.mp3 = open; break;
-    case OpenMark::FullText: m_marks.fullText = open; break;
-    case OpenMark::PrintPreview: m_marks.printPreview = open; break;
-    case OpenMark::None: break;
-    }
-}
-
-void ReadingEngine::N47Click(int tag)
+void ReadingEngine::chooseIntervalSeconds(int tag)
 {
     setInterval(tag * 1000);
 }
@@ -166,14 +154,15 @@ void ReadingEngine::setInterval(int ms)
     m_readTimer->setInterval(ms);
 }
 
-void ReadingEngine::N55Click(int tag)
+void ReadingEngine::settingsChanged(const SettingsChange& change)
 {
-    m_settings.AgentRepeat = tag;
+    if (change.changed(&Settings::AgentInterval))
+        m_readTimer->setInterval(m_settings.AgentInterval);
 }
 
-ToolReader* ReadingEngine::activeToolReader()
+void ReadingEngine::chooseRepeats(int tag)
 {
-    return m_marks.mp3 ? &mp3Reader : m_marks.fullText ? &fullTextReader : nullptr;
+    m_settings.AgentRepeat = tag;
 }
 
 void ReadingEngine::setCurrentSpeaker(Speaker speaker)
@@ -189,14 +178,8 @@ bool ReadingEngine::ignored(Speaker speaker) const
 
 void ReadingEngine::requestStarted(Speaker speaker)
 {
-    if (m_marks.dictation)
-        return;
-    ToolReader* tool = activeToolReader();
-    if (tool) {
-        if (!tool->isReading || !tool->isReading() || ignored(speaker))
-            return;
-        tool->requestStarted();
-        m_speaking = true;
+    if (m_sink) {
+        m_sink->requestStarted(speaker);
         return;
     }
     if (!m_reading || ignored(speaker))
@@ -207,19 +190,8 @@ void ReadingEngine::requestStarted(Speaker speaker)
 
 void ReadingEngine::requestCompleted(Speaker speaker)
 {
-    if (m_marks.dictation)
-        return;
-    if (speaker == Speaker::A && m_marks.repeater) {
-        if (repeaterPlaybackPending && repeaterPlaybackPending())
-            repeaterStartPlayback();
-        return;
-    }
-    ToolReader* tool = activeToolReader();
-    if (tool) {
-        if (!tool->isReading || !tool->isReading() || ignored(speaker))
-            return;
-        tool->requestCompleted();
-        m_speaking = false;
+    if (m_sink) {
+        m_sink->requestCompleted(speaker);
         return;
     }
     if (!m_reading || ignored(speaker))

@@ -5,10 +5,9 @@
 // the next one follows. Paced by ReadTimer and the characters' request events.
 #include "library/SceneCatalogue.h"
 #include "support/Settings.h"
+#include "support/SettingsChange.h"
 
 #include <QObject>
-
-#include <functional>
 
 namespace talvora {
 
@@ -36,28 +35,18 @@ public:
     virtual void showSentence(const QString& japanese, const QString& chinese) = 0;
 };
 
-// A tool window whose being open changes where request events go.
-enum class OpenMark { None, Dictation, Repeater, Mp3, FullText, PrintPreview };
-
-// Which tool windows are open over the main window (full text and its print preview may be
-// open together).
-struct OpenMarks {
-    bool dictation = false;
-    bool repeater = false;
-    bool mp3 = false;
-    bool fullText = false;
-    bool printPreview = false;
+// Where the characters' request events go while a tool window reads with the characters
+// instead of the reader. The defaults swallow the events: a tool that speaks without a loop of
+// its own (the dictation's model sentence) keeps them from the paused reader.
+class CharacterEventSink {
+public:
+    virtual ~CharacterEventSink() = default;
+    virtual void requestStarted(Speaker) {}
+    virtual void requestCompleted(Speaker) {}
 };
 
 // The commands that move the reading within the scene.
 enum class SentenceStep { Back = 1, Next = 2, First = 3, Last = 4 };
-
-// The readers of the tool windows that share the characters' request events.
-struct ToolReader {
-    std::function<bool()> isReading;
-    std::function<void()> requestStarted;
-    std::function<void()> requestCompleted;
-};
 
 class ReadingEngine : public QObject {
     Q_OBJECT
@@ -74,10 +63,12 @@ public:
     // "上一句", "下一句", "第一句", "最后一句": stops what is being said and reads from there.
     void stepSentence(SentenceStep step);
     // The pause items: Tag t in 1..6 gives t seconds.
-    void N47Click(int tag);
+    void chooseIntervalSeconds(int tag);
     // The repeat items: Tag 1..6 readings.
-    void N55Click(int tag);
+    void chooseRepeats(int tag);
     void setInterval(int ms);
+    // The pause between utterances follows AgentInterval.
+    void settingsChanged(const SettingsChange& change);
     // StopAllRequests of the characters: every request ends, speaking is off, the start/stop
     // item shows its start caption.
     void stopAllRequests();
@@ -108,14 +99,14 @@ public:
     // The start/stop item: Tag 0 shows "停止朗读", Tag 1 the start caption.
     int playStopTag() const { return m_playStopTag; }
 
-    const OpenMarks& marks() const { return m_marks; }
-    void setMark(OpenMark mark, bool open);
-
-    ToolReader mp3Reader;
-    ToolReader fullTextReader;
-    // The repeater waits for a completion of A to play the user's recording.
-    std::function<bool()> repeaterPlaybackPending;
-    std::function<void()> repeaterStartPlayback;
+    // While a tool window's sink is set, every request event goes there instead (nullptr: back
+    // to the reading). The tool frame sets it while such a window is open.
+    void setEventSink(CharacterEventSink* sink) { m_sink = sink; }
+    CharacterEventSink* eventSink() const { return m_sink; }
+    // For a tool's own reading loop: whether `speaker` is the one speaking now (the other's
+    // events are not the reading's), and the speaking state it keeps.
+    bool isCurrentSpeaker(Speaker speaker) const { return !ignored(speaker); }
+    void setSpeaking(bool speaking) { m_speaking = speaking; }
 
     // The map form: spoken, with an empty balloon.
     static QString mapForm(const QString& sentence);
@@ -126,8 +117,6 @@ signals:
 private:
     void setPlayStopTag(int tag);
     bool ignored(Speaker speaker) const;
-    // The tool window whose reader takes the request events, if any.
-    ToolReader* activeToolReader();
 
     SceneCatalogue& m_catalogue;
     ReadingHost& m_host;
@@ -143,7 +132,7 @@ private:
     bool m_ignoreA = false;
     bool m_ignoreB = false;
     int m_playStopTag = 1;
-    OpenMarks m_marks;
+    CharacterEventSink* m_sink = nullptr;
 };
 
 } // namespace talvora

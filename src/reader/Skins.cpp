@@ -2,20 +2,13 @@
 
 #include "library/PackageFile.h"
 #include "reader/LxBalloonHint.h"
+#include "support/TextTable.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
 
 namespace talvora {
-
-namespace {
-// The captions of "界面方案", scheme 1 first.
-const char* const kMenuCaptions[SkinBook::kCount] = {
-    "Vista 标准版", "Vista 之动感", "Vista 之变幻", "Office 2007 （默认）", "WinXP 蓝色", "WinXP 绿色", "WinXP 银色",
-    "银色苹果",     "白马王子",     "粉领一族",     "梦幻雪景",             "动感时代",   "摩登时代",   "梦幻世界",
-    "绿色精灵",     "蓝色精灵",     "银色金属",     "苹果电脑 标准版",      "苹果电脑 之清新"};
-} // namespace
 
 int SkinBook::scheme(int n)
 {
@@ -24,13 +17,13 @@ int SkinBook::scheme(int n)
 
 QString SkinBook::menuCaption(int n)
 {
-    return QString::fromUtf8(kMenuCaptions[scheme(n) - 1]);
+    return tx(Text::SkinCaptions).split(u'|').value(scheme(n) - 1);
 }
 
 QString SkinBook::listCaption(int n)
 {
     // The list's default caption has no space before its bracket.
-    return scheme(n) == package::kDefaultSkinScheme ? QStringLiteral("Office 2007（默认）") : menuCaption(n);
+    return scheme(n) == package::kDefaultSkinScheme ? tx(Text::SkinDefaultListCaption) : menuCaption(n);
 }
 
 std::optional<package::SkinData> SkinBook::load(PackageFile& content, int n)

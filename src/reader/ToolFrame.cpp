@@ -1,10 +1,10 @@
 #include "reader/ToolFrame.h"
 
+#include "support/ModalLoop.h"
 #include "support/TextTable.h"
 #include "support/Trace.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QMenu>
 
 namespace talvora {
@@ -25,18 +25,6 @@ public:
 private:
     std::function<void()> m_steps;
 };
-
-// QDialog::exec() without its one weakness: an error raised inside leaves the dialog pointing
-// at the event loop that unwound, and freeing the dialog then crashes. This loop is ours.
-int showModal(QDialog& dialog)
-{
-    QEventLoop loop;
-    QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.show();
-    loop.exec(QEventLoop::DialogExec);
-    return dialog.result();
-}
 
 } // namespace
 
@@ -69,15 +57,20 @@ int ToolFrame::open(const ToolWindowStyle& style, const ToolWindow& window)
     try {
         std::unique_ptr<QDialog> dialog = window.create();
         created = true;
+        if (!dialog)
+            return QDialog::Rejected;
         const QString name = dialog->objectName();
         const CharacterCast::Places places = m_cast.places();
+        CharacterEventSink* const previousSink = m_engine.eventSink();
         ++m_open;
+        if (style.holdsCharacters)
+            ++m_holding;
         OnExit close([&] {
             dialog.reset();
-            closing(style, name, places, window);
+            closing(style, name, places, previousSink, window);
         });
         opening(style, *dialog, window);
-        result = showModal(*dialog);
+        result = runModal(*dialog);
     } catch (const std::exception& e) {
         m_showError(QString::fromLocal8Bit(e.what()));
         result = QDialog::Rejected;
@@ -123,7 +116,8 @@ void ToolFrame::opening(const ToolWindowStyle& style, QDialog& dialog, const Too
         dialog.setWindowTitle(tx(*style.caption));
     if (style.pausesReading)
         m_engine.pauseForTool();
-    m_engine.setMark(style.mark, true);
+    if (window.events)
+        m_engine.setEventSink(window.events(dialog));
     placeInMiddle(dialog);
     if (window.placeCharacters)
         window.placeCharacters(m_cast, dialog);
@@ -132,12 +126,14 @@ void ToolFrame::opening(const ToolWindowStyle& style, QDialog& dialog, const Too
 }
 
 void ToolFrame::closing(const ToolWindowStyle& style, const QString& name, const CharacterCast::Places& places,
-                        const ToolWindow& window)
+                        CharacterEventSink* previousSink, const ToolWindow& window)
 {
     --m_open;
     trace::write(QStringLiteral("window"), QStringLiteral("close"), name);
     m_bar.CloseTipBalloon();
-    m_engine.setMark(style.mark, false);
+    m_engine.setEventSink(previousSink);
+    if (style.holdsCharacters)
+        --m_holding;
     if (style.pausesReading && style.stopRequestsAfterClosing)
         m_engine.stopAllRequests();
     if (style.toolMode)

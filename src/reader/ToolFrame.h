@@ -3,11 +3,12 @@
 // over the reader (ToolWindowStyle) and hands over its window; the frame runs the common steps
 // in order: before showing, the tip balloon closes, the word bar enters tool mode, the
 // application title and the caption are set, reading pauses with every request stopped, the
-// open mark is set, the characters' places are remembered and the tool moves them, the
-// translucency is applied; then the window is shown modally. After it closes, whatever
-// happened inside (an error included), the mirror steps run: the window is freed, the mark
-// cleared, requests stopped, tool mode left, the characters put back, reading resumed, and
-// last the tool's own after-steps. An error raised by the window reaches the error box.
+// window's event sink takes the characters' request events, the characters' places are
+// remembered and the tool moves them, the translucency is applied; then the window is shown
+// modally. After it closes, whatever happened inside (an error included), the mirror steps
+// run: the window is freed, the events go back to where they went before, requests stopped,
+// tool mode left, the characters put back, reading resumed, and last the tool's own
+// after-steps. An error raised by the window reaches the error box.
 #include "reader/ReadingEngine.h"
 #include "reader/WordBarWindow.h"
 #include "reader/cast/CharacterCast.h"
@@ -30,7 +31,9 @@ struct ToolWindowStyle {
     bool stopRequestsAfterClosing = true;
     // The word bar waits at the top edge and the program gets a taskbar button.
     bool toolMode = false;
-    OpenMark mark = OpenMark::None;
+    // The window has put the characters where it needs them: a double click on one does not
+    // call the word bar back.
+    bool holdsCharacters = false;
     // Application title and window caption while the window is open.
     std::optional<Text> title;
     std::optional<Text> caption;
@@ -44,6 +47,9 @@ struct ToolWindow {
     std::function<void(CharacterCast& cast, QDialog& window)> placeCharacters;
     // Runs last after closing, also when the window raised an error.
     std::function<void()> afterClosing;
+    // Where the characters' request events go while the window is open (empty: the window
+    // takes none, and they go where they went before it opened).
+    std::function<CharacterEventSink*(QDialog& window)> events;
 };
 
 class ToolFrame {
@@ -52,10 +58,13 @@ public:
               bool windowEffects, std::function<void(const QString&)> showError);
 
     // Opens the window, shows it modally and closes it. The dialog's result, or
-    // QDialog::Rejected when it raised an error.
+    // QDialog::Rejected when it raised an error or `create` gave no window (the tool declined
+    // and told the learner why).
     int open(const ToolWindowStyle& style, const ToolWindow& window);
     // A tool window is open now.
     bool isOpen() const { return m_open > 0; }
+    // An open window holds the characters where it put them.
+    bool holdsCharacters() const { return m_holding > 0; }
     // Shows a window that stays beside the reader without pausing it (the daily tip): the
     // translucency is applied and it comes up in the middle of the bar's screen, or is only
     // raised when it is showing already.
@@ -68,7 +77,7 @@ private:
     void placeInMiddle(QDialog& dialog) const;
     void opening(const ToolWindowStyle& style, QDialog& dialog, const ToolWindow& window);
     void closing(const ToolWindowStyle& style, const QString& name, const CharacterCast::Places& places,
-                 const ToolWindow& window);
+                 CharacterEventSink* previousSink, const ToolWindow& window);
 
     WordBarWindow& m_bar;
     ReadingEngine& m_engine;
@@ -77,6 +86,7 @@ private:
     bool m_windowEffects;
     std::function<void(const QString&)> m_showError;
     int m_open = 0;
+    int m_holding = 0;
 };
 
 } // namespace talvora

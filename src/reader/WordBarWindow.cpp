@@ -5,6 +5,8 @@
 #include "support/Trace.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QCursor>
@@ -60,6 +62,41 @@ WordBarWindow::WordBarWindow(Settings& settings, QWidget* parent)
     m_slideTimer->setInterval(kSlideFrameMs);
     connect(m_slideTimer, &ClockTimer::timeout, this, &WordBarWindow::slideStep);
     connect(m_balloon, &LxBalloonHint::balloonClicked, this, &WordBarWindow::CloseTipBalloon);
+}
+
+void WordBarWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    dragging = true;
+    emit menuRequested(event->globalPos());
+}
+
+void WordBarWindow::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    emit closeRequested();
+}
+
+void WordBarWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shownBefore)
+        return;
+    m_shownBefore = true;
+    emit firstShown();
+}
+
+void WordBarWindow::settingsChanged(const SettingsChange& change)
+{
+    if (change.anyChanged(&Settings::EFontName, &Settings::EFontColor, &Settings::EFontSize, &Settings::CFontName,
+                          &Settings::CFontColor, &Settings::CFontSize, &Settings::AutoShowEWord,
+                          &Settings::AutoShowCWord, &Settings::AutoCiXing))
+        applyLabelSettings();
+    if (change.changed(&Settings::AutoHide) && !m_settings.AutoHide) {
+        if (y() < screenGeometry().top())
+            move(x(), screenGeometry().top());
+        if (m_shownBefore)
+            show();
+    }
 }
 
 void WordBarWindow::setScreenGeometry(const QRect& screen, const QRect& workArea)

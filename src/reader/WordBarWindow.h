@@ -7,6 +7,7 @@
 #include "reader/LxBalloonHint.h"
 #include "reader/WordBarLayout.h"
 #include "support/Settings.h"
+#include "support/SettingsChange.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -47,6 +48,9 @@ public:
     void hideSceneLabel();
     // Fonts, colours and visibility of the two lines, and the snap distance.
     void applyLabelSettings();
+    // The two lines follow their fonts, colours and switches; with auto-hide turned off the bar
+    // comes back into sight.
+    void settingsChanged(const SettingsChange& change);
 
     void SnapToWorkArea();
     void SlideWordBar(bool show);
@@ -73,6 +77,12 @@ public:
 
 signals:
     void slideFinished();
+    // The learner asked for the popup menu at `globalPos`.
+    void menuRequested(const QPoint& globalPos);
+    // The window manager closed the bar (Alt+F4, a task bar): the program's normal exit.
+    void closeRequested();
+    // The bar was shown for the first time.
+    void firstShown();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -82,8 +92,9 @@ protected:
     void changeEvent(QEvent* event) override;
     // The labels let the mouse through to the bar (dragging), so the bar shows their hints.
     bool event(QEvent* event) override;
-
-    Settings& m_settings;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     const QScreen* currentScreen() const;
@@ -92,6 +103,7 @@ private:
     void setTaskbarButton(bool shown);
     void slideStep();
 
+    Settings& m_settings;
     QFrame* m_wordShowBar;
     QLabel* m_englishWord;
     QLabel* m_chineseWord;
@@ -109,6 +121,7 @@ private:
     QRect m_workArea;
     int m_savedTop = 0;
     bool m_savedAutoHide = false;
+    bool m_shownBefore = false;
 };
 
 } // namespace talvora

@@ -1,11 +1,11 @@
 #include "support/DesktopOpen.h"
 
 #include "support/Log.h"
+#include "support/ModalLoop.h"
 #include "support/TextTable.h"
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QMessageBox>
 #include <QUrl>
 
 namespace talvora {
@@ -15,8 +15,8 @@ bool openOnDesktop(const QString& path, QWidget* parent)
     if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
         return true;
     qCWarning(lcApp).noquote() << "the desktop cannot open" << path;
-    QMessageBox::warning(parent, tx(Text::MessageCaption),
-                         tx(Text::OpenOnDesktopFailed).arg(QDir::toNativeSeparators(path)));
+    showMessage(QMessageBox::Warning, tx(Text::MessageCaption),
+                tx(Text::OpenOnDesktopFailed).arg(QDir::toNativeSeparators(path)), QMessageBox::Ok, parent);
     return false;
 }
 

@@ -175,10 +175,14 @@ void writeKey(const Key& k, IniFile& ini, const Settings& s)
 
 void Settings::restoreDefaults()
 {
-    const Settings d = defaults();
+    takePreferences(defaults());
+}
+
+void Settings::takePreferences(const Settings& edited)
+{
     for (const Key& k : kKeys)
         if (k.flags & Restored)
-            std::visit([&](auto member) { this->*member = d.*member; }, k.field);
+            std::visit([&](auto member) { this->*member = edited.*member; }, k.field);
 }
 
 Settings Settings::read(const IniFile& ini, bool windowEffects, const std::function<int()>& randomSkin)

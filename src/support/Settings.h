@@ -89,6 +89,9 @@ struct Settings {
     // first-exit flag, the scene position, the playlist, MusicIndex and the character places
     // (the characters are placed anew by the caller).
     void restoreDefaults();
+    // Takes the learner's preferences from `edited` (the keys "恢复默认设置" resets) and keeps
+    // the program's own state (scene position, places, current track, first-run flags).
+    void takePreferences(const Settings& edited);
 
     // Reads every key with its load rule. `randomSkin` gives a number 1..19 when RandomFace is on.
     static Settings read(const IniFile& ini, bool windowEffects, const std::function<int()>& randomSkin);

@@ -44,4 +44,14 @@ QString UserFiles::dataDir() const
     return m_mode == Mode::Portable ? m_programDir : userFolder(QStandardPaths::GenericDataLocation);
 }
 
+QString UserFiles::exportFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::MusicLocation) + tx(Text::ExportDefaultFolder);
+}
+
+QString UserFiles::documentsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
 } // namespace talvora

@@ -32,6 +32,12 @@ public:
     QString settingsFile(const QString& name) const { return settingsDir() + name; }
     QString dataFile(const QString& name) const { return dataDir() + name; }
 
+    // Where exported MP3 files go unless the learner chooses another folder (in the user's
+    // music folder, in either mode).
+    static QString exportFolder();
+    // Where the file dialogs for copies of the learner's dialogues (.SKC) start.
+    static QString documentsFolder();
+
 private:
     QString m_programDir;
     Mode m_mode;

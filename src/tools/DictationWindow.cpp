@@ -3,6 +3,7 @@
 #include "reader/LxBalloonHint.h"
 #include "agent/AgentCharacter.h"
 #include "reader/cast/CharacterCast.h"
+#include "support/ModalLoop.h"
 #include "support/TextTable.h"
 #include "support/Trace.h"
 #include "tools/DictationRules.h"
@@ -367,7 +368,7 @@ void DictationWindow::finish()
     const ranking::Result result{m_test.score(), m_test.questionCount(), m_test.right(),
                                  m_test.wrong(), m_test.peeked(),       m_test.testName()};
     NameEntryWindow names(result, m_context.ranking, this);
-    if (names.exec() == QDialog::Accepted)
+    if (runModal(names) == QDialog::Accepted)
         m_rankingButton->setEnabled(true);
 }
 
@@ -376,7 +377,7 @@ void DictationWindow::openRanking()
     RankingWindow window(RankingWindow::readFile(m_context.ranking.rankingFile), this);
     if (m_context.prepare)
         m_context.prepare(window);
-    window.exec();
+    runModal(window);
 }
 
 } // namespace talvora

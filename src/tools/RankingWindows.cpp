@@ -1,6 +1,7 @@
 #include "tools/RankingWindows.h"
 
 #include "reader/LxBalloonHint.h"
+#include "support/ModalLoop.h"
 #include "support/TLxJS.h"
 #include "support/TextTable.h"
 #include "support/Trace.h"
@@ -101,7 +102,10 @@ NameEntryWindow::NameEntryWindow(ranking::Result result, Storage storage, QWidge
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
     if (!m_storage.showRanking)
-        m_storage.showRanking = [this](const QStringList& lines) { RankingWindow(lines, this).exec(); };
+        m_storage.showRanking = [this](const QStringList& lines) {
+            RankingWindow ranking(lines, this);
+            runModal(ranking);
+        };
 }
 
 void NameEntryWindow::OKBtnClick()

@@ -8,7 +8,7 @@
 // KIND: settings (the settings file and the playlist files, as the exit save writes them),
 // ranking (a result line added, as a finished dictation does), mp3 (a fast export of one
 // short scene with its lyric file).
-#include "app/SettingsStore.h"
+#include "support/SettingsStore.h"
 #include "audio/SpeechEngine.h"
 #include "export/Mp3Export.h"
 #include "support/Clock.h"

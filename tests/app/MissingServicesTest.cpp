@@ -1,6 +1,6 @@
 // What the user sees when the machine lacks something: a desktop that cannot open a place, a
 // full disk when saving. One clear message where the user acted, nothing lost.
-#include "app/SettingsStore.h"
+#include "support/SettingsStore.h"
 #include "audio/SpeechEngine.h"
 #include "export/Mp3Export.h"
 #include "support/DesktopOpen.h"

@@ -1,4 +1,4 @@
-#include "app/SettingsStore.h"
+#include "support/SettingsStore.h"
 #include "support/TLxJS.h"
 #include "support/TextTable.h"
 

@@ -1,7 +1,7 @@
 // The skin scheme and the translucency as the main window runs them: loading at start,
 // "界面方案", RandomFace, RestoreDefaults, and the opacity of the word bar and tool windows.
-#include "app/MainWindow.h"
-#include "MainWindowFixture.h"
+#include "app/Program.h"
+#include "ProgramFixture.h"
 #include "audio/SpeechEngine.h"
 #include "support/TLxJS.h"
 
@@ -12,11 +12,11 @@
 #include <gtest/gtest.h>
 
 using namespace talvora;
-using talvora::testing::MainWindowFixture;
+using talvora::testing::ProgramFixture;
 
 namespace {
 
-struct SkinFixture : MainWindowFixture {
+struct SkinFixture : ProgramFixture {
     void writeSettings(const QByteArray& talvoraKeys, const QByteArray& kelmoraKeys = {})
     {
         QFile f(programDir + tx(Text::SettingsFileName));
@@ -28,7 +28,7 @@ struct SkinFixture : MainWindowFixture {
         PackageFile content(programDir + tx(Text::ContentPackageFile));
         return SkinBook::load(content, scheme)->styleSheet;
     }
-    static int markedScheme(TForm1& form)
+    static int markedScheme(ReaderSession& form)
     {
         for (QAction* a : form.menu().submenu(QStringLiteral("FaceMenu"))->actions())
             if (a->isChecked())
@@ -47,7 +47,8 @@ TEST_F(SkinFixture, TheSavedSchemeLoadsAtStartAndIsMarked)
     } cases[] = {{"NFaceIndex=0\r\n", 4}, {"NFaceIndex=1\r\n", 1}, {"NFaceIndex=19\r\n", 19}, {"NFaceIndex=20\r\n", 4}, {"", 4}};
     for (const auto& c : cases) {
         writeSettings(c.saved);
-        TForm1 form(programDir, false, shell(), audio::speechEngine());
+        Program program(programDir, false, shell(), audio::speechEngine());
+        ReaderSession& form = program.session();
         EXPECT_EQ(form.settings().NFaceIndex, c.loaded) << c.saved.constData();
         EXPECT_EQ(qApp->styleSheet(), sheetOf(c.loaded)) << c.saved.constData();
         EXPECT_EQ(markedScheme(form), c.loaded);
@@ -57,13 +58,14 @@ TEST_F(SkinFixture, TheSavedSchemeLoadsAtStartAndIsMarked)
 TEST_F(SkinFixture, RandomFaceDrawsASchemeThatTheExitSaves)
 {
     writeSettings("NFaceIndex=7\r\nRandomFace=1\r\n");
-    TForm1 form(programDir, false, shell(), audio::speechEngine());
+    Program program(programDir, false, shell(), audio::speechEngine());
+    ReaderSession& form = program.session();
     const int drawn = form.settings().NFaceIndex;
     ASSERT_GE(drawn, 1);
     ASSERT_LE(drawn, 19);
     EXPECT_EQ(qApp->styleSheet(), sheetOf(drawn));
     EXPECT_EQ(markedScheme(form), drawn);
-    form.FormDestroy();
+    form.shutDown();
     TLxJS saved;
     ASSERT_TRUE(saved.loadFromFile(programDir + tx(Text::SettingsFileName)));
     EXPECT_TRUE(saved.Lines.contains(QStringLiteral("NFaceIndex=%1").arg(drawn)));
@@ -73,8 +75,9 @@ TEST_F(SkinFixture, RandomFaceDrawsASchemeThatTheExitSaves)
 TEST_F(SkinFixture, ChoosingASchemeRestylesRefitsAndEndsRandomFace)
 {
     writeSettings("RandomFace=1\r\n");
-    TForm1 form(programDir, false, shell(), audio::speechEngine());
-    form.show();
+    Program program(programDir, false, shell(), audio::speechEngine());
+    ReaderSession& form = program.session();
+    program.wordBar().show();
     QWidget tool; // an open window restyles with the bar
     tool.show();
     form.menu().submenu(QStringLiteral("FaceMenu"))->actions()[8]->trigger();
@@ -83,10 +86,10 @@ TEST_F(SkinFixture, ChoosingASchemeRestylesRefitsAndEndsRandomFace)
     EXPECT_EQ(markedScheme(form), 9);
     EXPECT_EQ(qApp->styleSheet(), sheetOf(9));
     EXPECT_EQ(tool.palette().color(QPalette::Window), QColor(QStringLiteral("#fafbfd")));
-    const QRect bar = form.wordShowBar()->geometry();
-    EXPECT_EQ(form.height(), bar.y() + bar.height() + 2);
+    const QRect bar = program.wordBar().wordShowBar()->geometry();
+    EXPECT_EQ(program.wordBar().height(), bar.y() + bar.height() + 2);
 
-    form.RestoreDefaults();
+    form.restoreDefaults();
     EXPECT_EQ(form.settings().NFaceIndex, 4);
     EXPECT_EQ(markedScheme(form), 4);
     EXPECT_EQ(qApp->styleSheet(), sheetOf(4));
@@ -109,8 +112,9 @@ TEST_F(SkinFixture, TranslucencyOnlyWithWindowEffectsAndToolWindowsOnlyWithAGZFa
         SCOPED_TRACE(c.effects);
         SCOPED_TRACE(c.agzFace.constData());
         writeSettings(translucent, c.agzFace);
-        TForm1 form(programDir, c.effects, shell(), audio::speechEngine());
-        EXPECT_DOUBLE_EQ(form.windowOpacity(), c.bar);
+        Program program(programDir, c.effects, shell(), audio::speechEngine());
+        ReaderSession& form = program.session();
+        EXPECT_DOUBLE_EQ(program.wordBar().windowOpacity(), c.bar);
         EXPECT_DOUBLE_EQ(form.menu().menu()->windowOpacity(), c.menu);
         EXPECT_DOUBLE_EQ(form.menu().submenu(QStringLiteral("FaceMenu"))->windowOpacity(), c.menu);
         EXPECT_DOUBLE_EQ(form.windowAlpha().hints(), c.hints);

@@ -1,7 +1,7 @@
 // The study tools and the options dialog opened from the popup menu of a real main window,
 // through the tool frame.
-#include "app/MainWindow.h"
-#include "MainWindowFixture.h"
+#include "app/Program.h"
+#include "ProgramFixture.h"
 #include "audio/SpeechEngine.h"
 #include "support/Clock.h"
 #include "support/TextTable.h"
@@ -23,7 +23,7 @@ using namespace talvora;
 
 namespace {
 
-struct StudyTools : talvora::testing::MainWindowFixture {
+struct StudyTools : talvora::testing::ProgramFixture {
     VirtualClock clock;
 
     void drop(const QString& name, const QByteArray& bytes)
@@ -35,7 +35,7 @@ struct StudyTools : talvora::testing::MainWindowFixture {
 
     void SetUp() override
     {
-        MainWindowFixture::SetUp();
+        ProgramFixture::SetUp();
         Clock::setInstance(&clock);
     }
     void TearDown() override
@@ -47,8 +47,9 @@ struct StudyTools : talvora::testing::MainWindowFixture {
 
 TEST_F(StudyTools, FullTextPausesTheReadingReadsTheFirstSceneAndPutsTheCharactersInTheCorners)
 {
-    TForm1 form(programDir, false, shell(), audio::speechEngine());
-    form.show();
+    Program program(programDir, false, shell(), audio::speechEngine());
+    ReaderSession& form = program.session();
+    program.wordBar().show();
     const CharacterCast::Places before = form.cast().places();
     bool checked = false;
     QTimer::singleShot(0, &form, [&] {
@@ -56,7 +57,7 @@ TEST_F(StudyTools, FullTextPausesTheReadingReadsTheFirstSceneAndPutsTheCharacter
         ASSERT_NE(window, nullptr);
         checked = true;
         EXPECT_FALSE(form.engine().isReading());
-        EXPECT_TRUE(form.engine().marks().fullText);
+        EXPECT_NE(form.engine().eventSink(), nullptr);
         EXPECT_EQ(window->windowTitle(), tx(Text::FullTextTitle));
         const QSize screen = form.cast().screenSize();
         const auto places = form.cast().places();
@@ -73,15 +74,16 @@ TEST_F(StudyTools, FullTextPausesTheReadingReadsTheFirstSceneAndPutsTheCharacter
     });
     form.menu().item(QStringLiteral("N14"))->trigger();
     EXPECT_TRUE(checked);
-    EXPECT_FALSE(form.engine().marks().fullText);
+    EXPECT_EQ(form.engine().eventSink(), nullptr);
     EXPECT_TRUE(form.engine().isReading());
     EXPECT_EQ(form.cast().places(), before);
 }
 
 TEST_F(StudyTools, TheGrammarCompendiumLeavesTheReadingAlone)
 {
-    TForm1 form(programDir, false, shell(), audio::speechEngine());
-    form.show();
+    Program program(programDir, false, shell(), audio::speechEngine());
+    ReaderSession& form = program.session();
+    program.wordBar().show();
     QTimer::singleShot(0, &form, [&] {
         QWidget* window = QApplication::activeModalWidget();
         ASSERT_NE(window, nullptr);
@@ -100,8 +102,9 @@ TEST_F(StudyTools, TheGrammarCompendiumLeavesTheReadingAlone)
 TEST_F(StudyTools, ADroppedDialogueFileIsOfferedReadAndDictated)
 {
     drop(QStringLiteral("在酒店.dialog.txt"), "予約した王です。   我是预约过的王。\nチェックインをお願いします。   我要办理入住。\n");
-    TForm1 form(programDir, false, shell(), audio::speechEngine());
-    form.show();
+    Program program(programDir, false, shell(), audio::speechEngine());
+    ReaderSession& form = program.session();
+    program.wordBar().show();
     EXPECT_FALSE(QFile::exists(programDir + QStringLiteral("在酒店.dialog.txt")));
     EXPECT_TRUE(QFile::exists(programDir + QStringLiteral("在酒店") + tx(Text::CustomImportedSuffix)));
     const QList<QAction*> custom = form.menu().submenu(QStringLiteral("CustomSceneMenu"))->actions();
@@ -121,8 +124,9 @@ TEST_F(StudyTools, ADroppedDialogueFileIsOfferedReadAndDictated)
 TEST_F(StudyTools, TheManagerPausesTheReadingAndItsChangesReachTheMenu)
 {
     drop(QStringLiteral("a.dialog.txt"), "はい。   是。\n");
-    TForm1 form(programDir, false, shell(), audio::speechEngine());
-    form.show();
+    Program program(programDir, false, shell(), audio::speechEngine());
+    ReaderSession& form = program.session();
+    program.wordBar().show();
     form.menu().submenu(QStringLiteral("CustomSceneMenu"))->actions().at(1)->trigger();
     ASSERT_TRUE(form.catalogue().customMode);
     bool checked = false;
@@ -149,7 +153,8 @@ TEST_F(StudyTools, ADamagedCustomLibraryIsKeptAsideAndReportedOnce)
 {
     drop(tx(Text::CustomLibraryFile), QByteArray(2000, 'x'));
     {
-        TForm1 form(programDir, false, shell(), audio::speechEngine());
+        Program program(programDir, false, shell(), audio::speechEngine());
+        ReaderSession& form = program.session();
         EXPECT_EQ(errors.size(), 1);
         EXPECT_EQ(form.catalogue().CSceneList.Lines.size(), 0);
     }
@@ -160,7 +165,7 @@ TEST_F(StudyTools, ADamagedCustomLibraryIsKeptAsideAndReportedOnce)
 }
 
 // Runs `inside` on the open options dialog, then presses `button`.
-void whenOptionsOpen(TForm1& form, const char* button, std::function<void(OptionsWindow&)> inside)
+void whenOptionsOpen(ReaderSession& form, const char* button, std::function<void(OptionsWindow&)> inside)
 {
     QTimer::singleShot(0, &form, [&form, button, inside] {
         auto* w = qobject_cast<OptionsWindow*>(QApplication::activeModalWidget());
@@ -173,8 +178,9 @@ void whenOptionsOpen(TForm1& form, const char* button, std::function<void(Option
 
 TEST_F(StudyTools, OptionsDialogEachCommandOpensItsPageAndReadingGoesOnAfterwards)
 {
-    TForm1 form(programDir, false, shell(), audio::speechEngine());
-    form.show();
+    Program program(programDir, false, shell(), audio::speechEngine());
+    ReaderSession& form = program.session();
+    program.wordBar().show();
     struct Case {
         const char* item;
         int page;
@@ -189,14 +195,15 @@ TEST_F(StudyTools, OptionsDialogEachCommandOpensItsPageAndReadingGoesOnAfterward
     }
     int page = -1;
     whenOptionsOpen(form, "CancelBtn", [&page](OptionsWindow& w) { page = w.pages()->currentIndex(); });
-    form.openTool(Tool::Options, 3); // "选项设置" of the music submenu
+    form.openTool(QStringLiteral("options"), 3); // "选项设置" of the music submenu
     EXPECT_EQ(page, 3);
 }
 
 TEST_F(StudyTools, OptionsDialogDeletingTheCurrentTrackMakesTheFirstTrackCurrent)
 {
-    TForm1 form(programDir, false, shell(), audio::speechEngine());
-    form.show();
+    Program program(programDir, false, shell(), audio::speechEngine());
+    ReaderSession& form = program.session();
+    program.wordBar().show();
     form.settings().MusicIndex = 1;
     whenOptionsOpen(form, "OKBtn", [](OptionsWindow& w) {
         auto* list = w.findChild<QListWidget*>("MusicList");
@@ -205,24 +212,25 @@ TEST_F(StudyTools, OptionsDialogDeletingTheCurrentTrackMakesTheFirstTrackCurrent
         w.findChild<QPushButton*>("DelBtn")->setEnabled(true);
         w.findChild<QPushButton*>("DelBtn")->click();
     });
-    form.openTool(Tool::Options, 3);
+    form.openTool(QStringLiteral("options"), 3);
     EXPECT_EQ(form.settings().MusicIndex, 0);
 }
 
 TEST_F(StudyTools, OptionsDialogAnEmptiedPlaylistIsRefilledWithTheDefaultOne)
 {
-    TForm1 form(programDir, false, shell(), audio::speechEngine());
-    form.show();
+    Program program(programDir, false, shell(), audio::speechEngine());
+    ReaderSession& form = program.session();
+    program.wordBar().show();
     int defaultTracks = 0;
     whenOptionsOpen(form, "OKBtn", [&defaultTracks](OptionsWindow& w) {
         defaultTracks = w.findChild<QListWidget*>("MusicList")->count();
         w.findChild<QPushButton*>("ClsBtn")->click();
         EXPECT_EQ(w.findChild<QListWidget*>("MusicList")->count(), 0);
     });
-    form.openTool(Tool::Options, 3);
+    form.openTool(QStringLiteral("options"), 3);
     int after = -1;
     whenOptionsOpen(form, "CancelBtn", [&after](OptionsWindow& w) { after = w.findChild<QListWidget*>("MusicList")->count(); });
-    form.openTool(Tool::Options, 3);
+    form.openTool(QStringLiteral("options"), 3);
     EXPECT_GT(defaultTracks, 0);
     EXPECT_EQ(after, defaultTracks);
 }

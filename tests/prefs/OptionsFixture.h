@@ -69,7 +69,9 @@ struct OptionsFixture : ::testing::Test {
         hooks.previewTranslucency = [this](Translucent what, bool on, int value) {
             calls << QStringLiteral("translucent %1 %2 %3").arg(static_cast<int>(what)).arg(on).arg(value);
         };
-        hooks.applySettings = [this] {
+        // As the program takes them: the edited preferences, the program's own state kept.
+        hooks.changeSettings = [this](const Settings& edited) {
+            settings.takePreferences(edited);
             calls << QStringLiteral("apply interval=%1 scene=%2,%3 custom=%4")
                          .arg(settings.AgentInterval)
                          .arg(catalogue->bigScene)

@@ -14,11 +14,11 @@ TEST_F(Options, FillsFromTheSettingsAndTheWordBar)
     settings.AgentBName = "Nobody.lxc";
     settings.MusicIndex = 1;
     OptionsLogic& l = open();
-    EXPECT_EQ(l.intervalSeconds, 2);
-    EXPECT_EQ(l.skin, 8);
-    EXPECT_EQ(l.characterA, 0);
-    EXPECT_EQ(l.characterB, -1); // not installed: nothing selected
-    EXPECT_EQ(l.japanese, (LineFont{"Jp", 11, Qt::blue}));
+    EXPECT_EQ(l.intervalSeconds(), 2);
+    EXPECT_EQ(l.skinPosition(), 8);
+    EXPECT_EQ(l.characterPosition(Speaker::A), 0);
+    EXPECT_EQ(l.characterPosition(Speaker::B), -1); // not installed: nothing selected
+    EXPECT_EQ(l.lineFont(false), (LineFont{"Jp", 11, Qt::blue}));
     EXPECT_EQ(l.rememberedTrack(), "b.mid");
     EXPECT_FALSE(l.customGroup);
     EXPECT_EQ(l.bigScene, 1);
@@ -34,12 +34,12 @@ TEST_F(Options, OkCopiesEveryValueThenChoosesTheSceneThenApplies)
 {
     OptionsLogic& l = open();
     l.shown();
-    l.speed = 4;
-    l.repeat = 7;
-    l.intervalSeconds = 9;
-    l.autoHide = true;
-    l.japanese = {"Jp2", 14, Qt::green};
-    l.musicVolume = 20;
+    l.edited.AgentSuDu = 4;
+    l.edited.AgentRepeat = 7;
+    l.setIntervalSeconds(9);
+    l.edited.AutoHide = true;
+    l.setLineFont(false, {"Jp2", 14, Qt::green});
+    l.edited.MusicVolume = 20;
     l.clickSkin(11);
     l.clickBigScene(2);
     l.smallScene = 1;
@@ -55,6 +55,20 @@ TEST_F(Options, OkCopiesEveryValueThenChoosesTheSceneThenApplies)
     EXPECT_EQ(settings.MusicVolume, 20);
     EXPECT_EQ(settings.NFaceIndex, 12);
     EXPECT_FALSE(settings.RandomFace);
+}
+
+// The dialog edits a copy: what the program changed meanwhile (the track playing on, the
+// characters' places) stays as the program left it.
+TEST_F(Options, OkKeepsWhatTheProgramChangedWhileTheDialogWasOpen)
+{
+    OptionsLogic& l = open();
+    l.edited.AgentRepeat = 3;
+    settings.MusicIndex = 2;
+    settings.AgentALeft = 77;
+    l.accept();
+    EXPECT_EQ(settings.AgentRepeat, 3);
+    EXPECT_EQ(settings.MusicIndex, 2);
+    EXPECT_EQ(settings.AgentALeft, 77);
 }
 
 TEST_F(Options, TheSameSceneStaysLoaded)
@@ -116,7 +130,7 @@ TEST_F(Options, ChoosingACharacter)
         l.shown();
         calls.clear();
         l.setCharacter(Speaker::A, c.position);
-        EXPECT_EQ(l.characterA, c.expected) << c.position;
+        EXPECT_EQ(l.characterPosition(Speaker::A), c.expected) << c.position;
         EXPECT_EQ(calls, c.calls) << c.position;
     }
 }
@@ -136,7 +150,7 @@ TEST_F(Options, SampleSentenceFollowsTheDialogsSpeedPitchAndBalloon)
     OptionsLogic& l = open();
     l.shown();
     l.setPitch(0);
-    l.autoShowBalloon = false;
+    l.edited.AutoShowBalloon = false;
     l.setSpeed(4);
     const QString tags = tx(Text::PitchTags).split(u'|')[0] + tx(Text::SpeedTags).split(u'|')[4];
     EXPECT_EQ(calls.last(), "speak A " + tags + ReadingEngine::mapForm(tx(Text::OptionsSampleSentence)));
@@ -185,25 +199,25 @@ TEST_F(Options, OneLineAlwaysStaysShown)
     };
     for (const Case& c : cases) {
         OptionsLogic& l = open();
-        l.autoShowCWord = c.cWordBefore;
-        l.autoShowEWord = c.eWordBefore;
+        l.edited.AutoShowCWord = c.cWordBefore;
+        l.edited.AutoShowEWord = c.eWordBefore;
         l.setLineShown(c.chinese, c.on);
-        EXPECT_EQ(l.autoShowCWord, c.cWord);
-        EXPECT_EQ(l.autoShowEWord, c.eWord);
+        EXPECT_EQ(l.edited.AutoShowCWord, c.cWord);
+        EXPECT_EQ(l.edited.AutoShowEWord, c.eWord);
     }
 }
 
 TEST_F(Options, DefaultFontsAreTwelvePointJapaneseAndElevenPointChinese)
 {
     OptionsLogic& l = open();
-    l.japanese.size = l.chinese.size = 16;
+    l.edited.EFontSize = l.edited.CFontSize = 16;
     l.defaultFont(false);
     l.defaultFont(true);
     QColor japaneseColor, chineseColor;
     IniFile::parseColor(tx(Text::DefaultJapaneseColor), japaneseColor);
     IniFile::parseColor(tx(Text::DefaultChineseColor), chineseColor);
-    EXPECT_EQ(l.japanese, (LineFont{tx(Text::DefaultJapaneseFont), 12, japaneseColor}));
-    EXPECT_EQ(l.chinese, (LineFont{tx(Text::DefaultChineseFont), 11, chineseColor}));
+    EXPECT_EQ(l.lineFont(false), (LineFont{tx(Text::DefaultJapaneseFont), 12, japaneseColor}));
+    EXPECT_EQ(l.lineFont(true), (LineFont{tx(Text::DefaultChineseFont), 11, chineseColor}));
 }
 
 TEST_F(Options, PlaylistEditing)
@@ -232,11 +246,11 @@ TEST_F(Options, RandomAndSingleTrackExcludeEachOther)
     OptionsLogic& l = open();
     l.setRandomPlay(true);
     l.setSinglePlay(true);
-    EXPECT_FALSE(l.randomPlay);
+    EXPECT_FALSE(l.edited.RandomPlay);
     l.setRandomPlay(true);
-    EXPECT_FALSE(l.singlePlay);
+    EXPECT_FALSE(l.edited.SinglePlay);
     l.setRandomPlay(false);
-    EXPECT_FALSE(l.singlePlay);
+    EXPECT_FALSE(l.edited.SinglePlay);
 }
 
 TEST(OptionsTrack, TheRememberedTrackAfterTheDialog)

@@ -45,7 +45,7 @@ TEST_F(OptionsWindowTest, ControlsShowAndForwardTheValues)
     auto* speed = w.findChild<QComboBox*>("AgentSuDu");
     speed->setCurrentIndex(0);
     EXPECT_EQ(speed->toolTip(), "角色朗读速度：缓慢");
-    EXPECT_EQ(logic->speed, 0);
+    EXPECT_EQ(logic->edited.AgentSuDu, 0);
     // Unticking both lines is impossible.
     auto* japanese = w.findChild<QCheckBox*>("AutoShowEWord");
     auto* chinese = w.findChild<QCheckBox*>("AutoShowCWord");

@@ -39,7 +39,7 @@ TEST_F(EngineFixture, ThePauseRunsFromTheEndOfEachUtterance)
     // Gesture 500 ms, speech 1500 ms, then the 3000 ms pause; the listener's wait is ignored.
     EXPECT_EQ(cast->spoken[0].at, 500);
     EXPECT_EQ(cast->spoken[1].at - cast->spoken[0].at, 1500 + 3000 + 500);
-    engine->N47Click(1);
+    engine->chooseIntervalSeconds(1);
     readUntil(4);
     EXPECT_EQ(cast->spoken[3].at - cast->spoken[2].at, 1500 + 1000 + 500);
     EXPECT_EQ(settings.AgentInterval, 1000);
@@ -81,7 +81,7 @@ TEST_F(EngineFixture, LoweringTheRepeatCountBelowTheCounter)
     engine->StartReading();
     readUntil(2);
     EXPECT_EQ(engine->repeatCounter(), 2);
-    engine->N55Click(1);
+    engine->chooseRepeats(1);
     readUntil(5);
     const auto said = cast->speakers();
     EXPECT_EQ(said[2].second, QStringLiteral("b0s0-0"));
@@ -99,11 +99,12 @@ TEST_F(EngineFixture, LateEventsOfTheListenerAndDictationChangeNothing)
     EXPECT_TRUE(engine->isSpeaking());
     EXPECT_FALSE(engine->readTimer()->isActive());
 
-    engine->setMark(OpenMark::Dictation, true);
+    CharacterEventSink dictation; // takes the events of its model sentence and does nothing
+    engine->setEventSink(&dictation);
     engine->requestCompleted(A);
     EXPECT_TRUE(engine->isSpeaking());
     EXPECT_FALSE(engine->readTimer()->isActive());
-    engine->setMark(OpenMark::Dictation, false);
+    engine->setEventSink(nullptr);
 }
 
 TEST_F(EngineFixture, StopAndStartItem)

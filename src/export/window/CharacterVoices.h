@@ -1,7 +1,7 @@
 #pragma once
 // The two cartoon characters as the voices of a real-time export: they speak with empty
 // balloons while parked off screen; their request events reach the export through the
-// reading engine's MP3 reader.
+// export window.
 #include "export/Mp3Export.h"
 
 namespace talvora {

@@ -3,53 +3,74 @@
 #include "audio/SpeechEngine.h"
 #include "export/window/CharacterVoices.h"
 #include "export/window/RecordToMp3Window.h"
-#include "reader/ToolFrame.h"
+#include "reader/ToolReadingEvents.h"
 
 #include <QPointer>
 
 namespace talvora {
 
-void openExportTool(ToolFrame& frame, SceneCatalogue& catalogue, CharacterCast& cast, ReadingEngine& engine,
-                    const Settings& settings)
+namespace {
+
+mp3::ExportChoices voicesOf(const Settings& settings)
 {
-    ToolWindowStyle style;
-    style.pausesReading = true;
-    style.toolMode = true;
-    style.mark = OpenMark::Mp3;
-    style.title = Text::ExportTitle;
-    style.caption = Text::ExportCaption;
-
     const QStringList modes = audio::speechEngine().modeIds();
-    const QString voiceA = modes.value(settings.AgentAFY);
-    const QString voiceB = modes.value(settings.AgentBFY);
-    // Without both characters the speech engine speaks their voices directly.
-    CharacterVoices characters(cast, engine);
-    mp3::ExportChoices voiceChoices;
-    voiceChoices.voiceA = voiceA;
-    voiceChoices.voiceB = voiceB;
-    mp3::EngineVoices engineVoices(voiceChoices);
-    mp3::ExportVoices& voices = characters.available() ? static_cast<mp3::ExportVoices&>(characters) : engineVoices;
+    mp3::ExportChoices choices;
+    choices.voiceA = modes.value(settings.AgentAFY);
+    choices.voiceB = modes.value(settings.AgentBFY);
+    return choices;
+}
 
-    QPointer<TForm16> window;
-    auto running = [&window]() -> mp3::Mp3Export* { return window ? window->runningExport() : nullptr; };
-    engine.mp3Reader = {
-        [running] { return running() && running()->isReading(); },
-        [running] { running()->requestStarted(); },
-        [running] { running()->requestCompleted(); },
+// What lives as long as the window: its voices and the events of its running export.
+struct ExportRun {
+    explicit ExportRun(const ToolContext& c)
+        : choices(voicesOf(c.settings))
+        , characters(c.cast, c.engine)
+        , engineVoices(choices)
+        , events(c.engine, {[this] { return running() && running()->isReading(); },
+                            [this] { running()->requestStarted(); }, [this] { running()->requestCompleted(); }})
+    {
+    }
+    mp3::Mp3Export* running() const { return window ? window->runningExport() : nullptr; }
+    // Without both characters the speech engine speaks their voices directly.
+    mp3::ExportVoices& voices()
+    {
+        return characters.available() ? static_cast<mp3::ExportVoices&>(characters) : engineVoices;
+    }
+
+    mp3::ExportChoices choices;
+    CharacterVoices characters;
+    mp3::EngineVoices engineVoices;
+    ToolReadingEvents events;
+    QPointer<RecordToMp3Window> window;
+};
+
+} // namespace
+
+ToolDeclaration exportTool()
+{
+    ToolDeclaration tool;
+    tool.id = QStringLiteral("export");
+    tool.menuItems = {QStringLiteral("MP31")};
+    tool.style.pausesReading = true;
+    tool.style.toolMode = true;
+    tool.style.title = Text::ExportTitle;
+    tool.style.caption = Text::ExportCaption;
+    tool.factory = [](const ToolContext& c, int) {
+        auto run = std::make_shared<ExportRun>(c);
+        ToolWindow w;
+        w.create = [&c, run]() -> std::unique_ptr<QDialog> {
+            auto window = std::make_unique<RecordToMp3Window>(c.catalogue, run->voices(), run->choices.voiceA, run->choices.voiceB);
+            run->window = window.get();
+            return window;
+        };
+        w.placeCharacters = [](CharacterCast& cast, QDialog&) {
+            cast.park(Speaker::A);
+            cast.park(Speaker::B);
+        };
+        w.events = [run](QDialog&) { return &run->events; };
+        return w;
     };
-    frame.open(style, {[&] {
-                           auto w = std::make_unique<TForm16>(catalogue, voices, voiceA, voiceB);
-                           window = w.get();
-                           return w;
-                       },
-                       [](CharacterCast& c, const QDialog&) {
-                           c.park(Speaker::A);
-                           c.park(Speaker::B);
-                       },
-                       [&engine, &window] {
-                           window = nullptr;
-                           engine.mp3Reader = {};
-                       }});
+    return tool;
 }
 
 } // namespace talvora

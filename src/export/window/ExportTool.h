@@ -1,16 +1,11 @@
 #pragma once
-// "语音转录MP3": the record-to-MP3 window through the tool frame. Reading pauses, the word
+// "语音转录MP3" as a tool of the registry: the record-to-MP3 window. Reading pauses, the word
 // bar waits in tool mode, both characters are parked (heard, not seen) and their request
-// events go to the window's export while it is open.
+// events pace the window's real-time export while it is open.
+#include "reader/ToolRegistry.h"
+
 namespace talvora {
 
-class CharacterCast;
-class ReadingEngine;
-class SceneCatalogue;
-class ToolFrame;
-struct Settings;
-
-void openExportTool(ToolFrame& frame, SceneCatalogue& catalogue, CharacterCast& cast, ReadingEngine& engine,
-                    const Settings& settings);
+ToolDeclaration exportTool();
 
 } // namespace talvora

@@ -2,9 +2,11 @@
 
 #include "export/ExportScenes.h"
 #include "library/SceneCatalogue.h"
+#include "support/ModalLoop.h"
 #include "support/Clock.h"
 #include "support/DesktopOpen.h"
 #include "support/TextTable.h"
+#include "support/UserFiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,7 +23,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardPaths>
 
 namespace talvora {
 
@@ -43,14 +44,9 @@ QPushButton* button(Text caption, Text hint, QWidget* parent)
     return b;
 }
 
-QString defaultExportFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::MusicLocation) + tx(Text::ExportDefaultFolder);
-}
-
 } // namespace
 
-TForm16::TForm16(SceneCatalogue& catalogue, mp3::ExportVoices& voices, QString voiceA, QString voiceB,
+RecordToMp3Window::RecordToMp3Window(SceneCatalogue& catalogue, mp3::ExportVoices& voices, QString voiceA, QString voiceB,
                  QWidget* parent)
     : QDialog(parent)
     , m_catalogue(catalogue)
@@ -63,11 +59,12 @@ TForm16::TForm16(SceneCatalogue& catalogue, mp3::ExportVoices& voices, QString v
     setWindowTitle(tx(Text::ExportCaption));
     ask = [this](const QString& question) {
         QApplication::beep();
-        return QMessageBox::question(this, windowTitle(), question) == QMessageBox::Yes;
+        return showMessage(QMessageBox::Question, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, this)
+            == QMessageBox::Yes;
     };
     inform = [this](const QString& message) {
         QApplication::beep();
-        QMessageBox::information(this, windowTitle(), message);
+        showMessage(QMessageBox::Information, windowTitle(), message, QMessageBox::Ok, this);
     };
     openFolder = [this](const QString& folder) { openOnDesktop(folder, this); };
 
@@ -118,7 +115,7 @@ TForm16::TForm16(SceneCatalogue& catalogue, mp3::ExportVoices& voices, QString v
 
     // Output panel.
     auto* outputPanel = new QGroupBox(this);
-    LxMP3OutputPath = new QLineEdit(defaultExportFolder(), outputPanel);
+    LxMP3OutputPath = new QLineEdit(UserFiles::exportFolder(), outputPanel);
     LxMP3OutputPath->setReadOnly(true);
     LxMP3OPBtn = new QPushButton(tx(Text::ExportBrowse), outputPanel);
     LxMP3OPBtn->setToolTip(tx(Text::ExportBrowseHint));
@@ -175,21 +172,21 @@ TForm16::TForm16(SceneCatalogue& catalogue, mp3::ExportVoices& voices, QString v
 
     // Behaviour.
     for (QComboBox* box : {LxMode, LxBitRate, LxAgentSuDu, LxAgentRepeat, LxAgentInterval, LxAgentYinDiao})
-        connect(box, &QComboBox::currentIndexChanged, this, &TForm16::renewHints);
+        connect(box, &QComboBox::currentIndexChanged, this, &RecordToMp3Window::renewHints);
     renewHints();
-    connect(LxBigScene, &QComboBox::currentIndexChanged, this, &TForm16::LxBigSceneChange);
-    connect(LxSmallScene, &QListWidget::itemClicked, this, &TForm16::LxSmallSceneListBoxClick);
-    connect(LxAllOutputSS, &QRadioButton::clicked, this, &TForm16::LxAllOutputSSClick);
-    connect(LxCustomOutputSS, &QRadioButton::clicked, this, &TForm16::LxAllOutputSSClick);
+    connect(LxBigScene, &QComboBox::currentIndexChanged, this, &RecordToMp3Window::LxBigSceneChange);
+    connect(LxSmallScene, &QListWidget::itemClicked, this, &RecordToMp3Window::LxSmallSceneListBoxClick);
+    connect(LxAllOutputSS, &QRadioButton::clicked, this, &RecordToMp3Window::LxAllOutputSSClick);
+    connect(LxCustomOutputSS, &QRadioButton::clicked, this, &RecordToMp3Window::LxAllOutputSSClick);
     connect(SmallSceneJZList, &QListWidget::itemClicked, this, [this] {
         const int i = SmallSceneJZList->currentRow();
         SmallSceneJZList->setToolTip(ReadEnglish.Lines.value(i) + QStringLiteral("\r\n") + ReadChinese.Lines.value(i));
         AddBtn->setEnabled(true);
     });
-    connect(SmallSceneJZList, &QListWidget::itemDoubleClicked, this, &TForm16::AddBtnClick);
-    connect(AddBtn, &QPushButton::clicked, this, &TForm16::AddBtnClick);
-    connect(AllInputBtn, &QPushButton::clicked, this, &TForm16::AllInputBtnClick);
-    connect(DelBtn, &QPushButton::clicked, this, &TForm16::DelBtnClick);
+    connect(SmallSceneJZList, &QListWidget::itemDoubleClicked, this, &RecordToMp3Window::AddBtnClick);
+    connect(AddBtn, &QPushButton::clicked, this, &RecordToMp3Window::AddBtnClick);
+    connect(AllInputBtn, &QPushButton::clicked, this, &RecordToMp3Window::AllInputBtnClick);
+    connect(DelBtn, &QPushButton::clicked, this, &RecordToMp3Window::DelBtnClick);
     connect(RecordJZList, &QListWidget::itemClicked, this, [this] {
         const int i = RecordJZList->currentRow();
         RecordJZList->setToolTip(RecordJZList->item(i)->text() + QStringLiteral("\r\n") + RecordJZChinese.Lines.value(i));
@@ -198,8 +195,8 @@ TForm16::TForm16(SceneCatalogue& catalogue, mp3::ExportVoices& voices, QString v
     });
     connect(UpBtn, &QPushButton::clicked, this, [this] { moveRecordLine(-1); });
     connect(DownBtn, &QPushButton::clicked, this, [this] { moveRecordLine(1); });
-    connect(LxMP3OPBtn, &QPushButton::clicked, this, &TForm16::LxMP3OPBtnClick);
-    connect(StartRecordBtn, &QPushButton::clicked, this, &TForm16::StartRecordBtnClick);
+    connect(LxMP3OPBtn, &QPushButton::clicked, this, &RecordToMp3Window::LxMP3OPBtnClick);
+    connect(StartRecordBtn, &QPushButton::clicked, this, &RecordToMp3Window::StartRecordBtnClick);
     connect(LxMP3OutputPath, &QLineEdit::textChanged, LxMP3OutputPath, &QLineEdit::setToolTip);
     LxMP3OutputPath->setToolTip(LxMP3OutputPath->text());
     FinishTime->setInterval(1000);
@@ -226,9 +223,9 @@ TForm16::TForm16(SceneCatalogue& catalogue, mp3::ExportVoices& voices, QString v
     }
 }
 
-TForm16::~TForm16() = default;
+RecordToMp3Window::~RecordToMp3Window() = default;
 
-void TForm16::showEvent(QShowEvent* event)
+void RecordToMp3Window::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (std::exchange(m_tipShown, true))
@@ -237,17 +234,17 @@ void TForm16::showEvent(QShowEvent* event)
     clock().singleShot(18, this, [this] { inform(tx(Text::ExportTip)); });
 }
 
-bool TForm16::customGroupChosen() const
+bool RecordToMp3Window::customGroupChosen() const
 {
     return m_customGroup && LxBigScene->currentIndex() == 0;
 }
 
-int TForm16::bigIndex() const
+int RecordToMp3Window::bigIndex() const
 {
     return LxBigScene->currentIndex() - (m_customGroup ? 1 : 0);
 }
 
-void TForm16::renewHints()
+void RecordToMp3Window::renewHints()
 {
     const std::pair<Text, QComboBox*> hinted[] = {
         {Text::ExportModeLabel, LxMode},          {Text::ExportBitrateLabel, LxBitRate},
@@ -258,7 +255,7 @@ void TForm16::renewHints()
         box->setToolTip(tx(label) + box->currentText());
 }
 
-void TForm16::LxBigSceneChange(int position)
+void RecordToMp3Window::LxBigSceneChange(int position)
 {
     LxBigScene->setToolTip(tx(Text::ExportBigSceneLabel) + LxBigScene->itemText(position));
     LxSmallScene->clear();
@@ -275,7 +272,7 @@ void TForm16::LxBigSceneChange(int position)
     }
 }
 
-void TForm16::LxSmallSceneListBoxClick()
+void RecordToMp3Window::LxSmallSceneListBoxClick()
 {
     QListWidgetItem* item = LxSmallScene->currentItem();
     if (!item)
@@ -297,13 +294,13 @@ void TForm16::LxSmallSceneListBoxClick()
     }
 }
 
-void TForm16::LoadExportSentences()
+void RecordToMp3Window::LoadExportSentences()
 {
     const TLxJS text = mp3::sentenceFile(m_catalogue, customGroupChosen(), bigIndex(), std::max(0, LxSmallScene->currentRow()));
     parseSentencePairs(text.Lines, ReadEnglish.Lines, ReadChinese.Lines);
 }
 
-void TForm16::LxAllOutputSSClick()
+void RecordToMp3Window::LxAllOutputSSClick()
 {
     const bool chosen = LxCustomOutputSS->isChecked();
     SmallSceneJZList->setEnabled(chosen);
@@ -315,7 +312,7 @@ void TForm16::LxAllOutputSSClick()
     LxSmallSceneListBoxClick();
 }
 
-void TForm16::AddBtnClick()
+void RecordToMp3Window::AddBtnClick()
 {
     const QList<QListWidgetItem*> chosen = SmallSceneJZList->selectedItems();
     for (int i = 0; i < SmallSceneJZList->count(); ++i) {
@@ -328,7 +325,7 @@ void TForm16::AddBtnClick()
     AddBtn->setEnabled(false);
 }
 
-void TForm16::AllInputBtnClick()
+void RecordToMp3Window::AllInputBtnClick()
 {
     for (int i = 0; i < ReadEnglish.Lines.size(); ++i) {
         if (!RecordJZList->findItems(ReadEnglish.Lines.at(i), Qt::MatchExactly).isEmpty())
@@ -339,7 +336,7 @@ void TForm16::AllInputBtnClick()
     inform(tx(Text::ExportImportDone));
 }
 
-void TForm16::DelBtnClick()
+void RecordToMp3Window::DelBtnClick()
 {
     for (int i = RecordJZList->count() - 1; i >= 0; --i) {
         if (RecordJZList->item(i)->isSelected()) {
@@ -351,7 +348,7 @@ void TForm16::DelBtnClick()
         b->setEnabled(false);
 }
 
-void TForm16::moveRecordLine(int step)
+void RecordToMp3Window::moveRecordLine(int step)
 {
     const int from = RecordJZList->currentRow();
     const int to = from + step;
@@ -364,22 +361,24 @@ void TForm16::moveRecordLine(int step)
     updateMoveButtons();
 }
 
-void TForm16::updateMoveButtons()
+void RecordToMp3Window::updateMoveButtons()
 {
     const int row = RecordJZList->currentRow();
     UpBtn->setEnabled(row > 0);
     DownBtn->setEnabled(row >= 0 && row < RecordJZList->count() - 1);
 }
 
-void TForm16::LxMP3OPBtnClick()
+void RecordToMp3Window::LxMP3OPBtnClick()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, tx(Text::ExportFolderDialogTitle),
-                                                             LxMP3OutputPath->text());
+    const QString folder = chooseFiles(this, {tx(Text::ExportFolderDialogTitle), QFileDialog::Directory,
+                                              QFileDialog::AcceptOpen, {}, LxMP3OutputPath->text(),
+                                              QFileDialog::ShowDirsOnly})
+                               .value(0);
     if (!folder.isEmpty())
         LxMP3OutputPath->setText(QDir::cleanPath(folder));
 }
 
-mp3::ExportChoices TForm16::choices() const
+mp3::ExportChoices RecordToMp3Window::choices() const
 {
     mp3::ExportChoices c;
     c.bitrateIndex = LxBitRate->currentIndex();
@@ -397,7 +396,7 @@ mp3::ExportChoices TForm16::choices() const
     return c;
 }
 
-QList<mp3::ExportScene> TForm16::scenesToExport()
+QList<mp3::ExportScene> RecordToMp3Window::scenesToExport()
 {
     const QString bigTitle = LxBigScene->currentText();
     if (LxBatchAll->isChecked()) {
@@ -431,7 +430,7 @@ QList<mp3::ExportScene> TForm16::scenesToExport()
     return {{bigTitle, smallTitle, ReadEnglish.Lines}};
 }
 
-void TForm16::StartRecordBtnClick()
+void RecordToMp3Window::StartRecordBtnClick()
 {
     if (m_export && m_export->isRunning())
         stopExport();
@@ -439,7 +438,7 @@ void TForm16::StartRecordBtnClick()
         startExport();
 }
 
-void TForm16::startExport()
+void RecordToMp3Window::startExport()
 {
     StartRecordBtn->setText(tx(Text::ExportStopCaption));
     StartRecordBtn->setToolTip(tx(Text::ExportStopHint));
@@ -471,11 +470,11 @@ void TForm16::startExport()
         }
     });
     connect(e, &mp3::Mp3Export::sceneStarted, this, [this](int, const QString& title) { m_exportingTitle = title; });
-    connect(e, &mp3::Mp3Export::finished, this, &TForm16::exportFinished);
+    connect(e, &mp3::Mp3Export::finished, this, &RecordToMp3Window::exportFinished);
     e->start();
 }
 
-void TForm16::stopExport()
+void RecordToMp3Window::stopExport()
 {
     if (!ask(tx(Text::ExportStopQuestion).arg(m_exportingTitle))) {
         m_closeRequested = false;
@@ -493,7 +492,7 @@ void TForm16::stopExport()
     });
 }
 
-void TForm16::exportFinished(mp3::Mp3Export::Outcome outcome, const QString& message)
+void RecordToMp3Window::exportFinished(mp3::Mp3Export::Outcome outcome, const QString& message)
 {
     FinishTime->stop();
     ResetExportControls();
@@ -510,7 +509,7 @@ void TForm16::exportFinished(mp3::Mp3Export::Outcome outcome, const QString& mes
         m_export.release()->deleteLater();
 }
 
-void TForm16::ResetExportControls()
+void RecordToMp3Window::ResetExportControls()
 {
     StartRecordBtn->setText(tx(Text::ExportStartCaption));
     StartRecordBtn->setToolTip(tx(Text::ExportStartHint));
@@ -520,7 +519,7 @@ void TForm16::ResetExportControls()
     m_elapsed = 0;
 }
 
-void TForm16::setOptionsEnabled(bool enabled)
+void RecordToMp3Window::setOptionsEnabled(bool enabled)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{LxBigScene, LxSmallScene, LxAllOutputSS, LxCustomOutputSS,
                                                       LxMP3OPBtn, LxMode, LxSmapleBit, LxBitRate, LxAgentSuDu, LxAgentRepeat,
@@ -537,7 +536,7 @@ void TForm16::setOptionsEnabled(bool enabled)
             b->setEnabled(false);
 }
 
-void TForm16::reject()
+void RecordToMp3Window::reject()
 {
     if (m_export && m_export->isRunning()) {
         m_closeRequested = true;
@@ -547,7 +546,7 @@ void TForm16::reject()
     QDialog::reject();
 }
 
-void TForm16::closeEvent(QCloseEvent* event)
+void RecordToMp3Window::closeEvent(QCloseEvent* event)
 {
     if (m_export && m_export->isRunning()) {
         event->ignore();

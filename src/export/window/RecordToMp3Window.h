@@ -24,14 +24,14 @@ namespace talvora {
 class ClockTimer;
 class SceneCatalogue;
 
-class TForm16 : public QDialog {
+class RecordToMp3Window : public QDialog {
     Q_OBJECT
 public:
     // The catalogue's current built-in scene is preselected. `voices` speaks a real-time
     // export (not owned); A and B speak fast exports with `voiceA` and `voiceB`.
-    TForm16(SceneCatalogue& catalogue, mp3::ExportVoices& voices, QString voiceA, QString voiceB,
+    RecordToMp3Window(SceneCatalogue& catalogue, mp3::ExportVoices& voices, QString voiceA, QString voiceB,
             QWidget* parent = nullptr);
-    ~TForm16() override;
+    ~RecordToMp3Window() override;
 
     // Questions and messages, and the desktop's file browser: replaceable in tests.
     std::function<bool(const QString&)> ask;

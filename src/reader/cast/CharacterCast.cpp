@@ -127,6 +127,18 @@ void CharacterCast::FindCharacterPositions()
         role(which).position = std::max(0, indexOf(AgentFIList.Lines, idOf(fileName(which))));
 }
 
+void CharacterCast::settingsChanged(const SettingsChange& change)
+{
+    if (change.anyChanged(&Settings::AgentAName, &Settings::AgentBName)) {
+        FindCharacterPositions();
+        MarkCharacterMenus();
+    }
+    if (change.changed(&Settings::AgentSuDu))
+        MakeSpeedTag();
+    if (change.changed(&Settings::AgentYinDiao))
+        MakePitchTag();
+}
+
 void CharacterCast::MarkCharacterMenus()
 {
     for (Speaker which : {Speaker::A, Speaker::B}) {

@@ -6,6 +6,7 @@
 #include "agent/TAgent.h"
 #include "reader/ReadingEngine.h"
 #include "support/Settings.h"
+#include "support/SettingsChange.h"
 #include "support/TLxJS.h"
 #include "support/TextIds.h"
 
@@ -79,6 +80,8 @@ public:
     void SetVoiceMode(const QString& mode);
     void ApplyVoice(Speaker which);
 
+    // Other character files mark the menus anew; speed and pitch make their tags.
+    void settingsChanged(const SettingsChange& change);
     void MakeSpeedTag();
     void MakePitchTag();
     const QString& speedTag() const { return m_speedTag; }

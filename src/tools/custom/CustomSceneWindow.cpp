@@ -2,7 +2,9 @@
 
 #include "library/SceneCatalogue.h"
 #include "reader/LxBalloonHint.h"
+#include "support/ModalLoop.h"
 #include "support/TextTable.h"
+#include "support/UserFiles.h"
 #include "tools/ToolWidgets.h"
 
 #include <QApplication>
@@ -110,15 +112,18 @@ CustomSceneWindow::CustomSceneWindow(Context context, QWidget* parent)
     setWindowTitle(tx(Text::CustomManagerCaption));
     if (!m_c.chooseSaveFile)
         m_c.chooseSaveFile = [](QWidget* parent) {
-            return QFileDialog::getSaveFileName(parent, tx(Text::CustomSaveDialogTitle), {}, fileFilter(), nullptr,
-                                                QFileDialog::DontConfirmOverwrite);
+            return chooseFiles(parent, {tx(Text::CustomSaveDialogTitle), QFileDialog::AnyFile, QFileDialog::AcceptSave,
+                                        fileFilter(), UserFiles::documentsFolder(), QFileDialog::DontConfirmOverwrite})
+                .value(0);
         };
     if (!m_c.chooseOpenFile)
         m_c.chooseOpenFile = [](QWidget* parent) {
-            return QFileDialog::getOpenFileName(parent, tx(Text::CustomOpenDialogTitle), {}, fileFilter());
+            return chooseFiles(parent, {tx(Text::CustomOpenDialogTitle), QFileDialog::ExistingFile,
+                                        QFileDialog::AcceptOpen, fileFilter(), UserFiles::documentsFolder()})
+                .value(0);
         };
     if (!m_c.runImport)
-        m_c.runImport = [](CustomImportDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
+        m_c.runImport = [](CustomImportDialog& dialog) { return runModal(dialog) == QDialog::Accepted; };
 
     QPushButton* add = pushButton(this, "CSAddBtn", Text::CustomAdd, Text::CustomAddHint);
     QPushButton* addSentence = pushButton(this, "AddSenBtn", Text::CustomAdd, Text::CustomAddSentenceHint);
@@ -131,9 +136,14 @@ CustomSceneWindow::CustomSceneWindow(Context context, QWidget* parent)
     m_path->setReadOnly(true);
     m_path->setText(m_library.path());
     m_path->setToolTip(m_library.path());
-    auto* dropIn = named(new QLabel(tx(Text::CustomDropInHint).arg(m_c.programFolder), this), "DropInHint");
+    auto* dropIn = named(new QLabel(tx(Text::CustomDropInHint).arg(m_c.importFolder), this), "DropInHint");
     dropIn->setWordWrap(true);
     dropIn->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPushButton* openFolder = pushButton(this, "OpenFolderBtn", Text::CustomOpenFolder, Text::CustomOpenFolderHint);
+    connect(openFolder, &QPushButton::clicked, this, [this] {
+        if (m_c.openFolder)
+            m_c.openFolder(m_c.importFolder);
+    });
 
     auto* left = new QGridLayout;
     left->addWidget(new QLabel(tx(Text::CustomDialogueLabel), this), 0, 0, 1, 3);
@@ -144,6 +154,7 @@ CustomSceneWindow::CustomSceneWindow(Context context, QWidget* parent)
     left->addWidget(new QLabel(tx(Text::CustomListLabel), this), 3, 0, 1, 3);
     left->addWidget(m_scenes, 4, 0, 1, 3);
     left->addWidget(dropIn, 5, 0, 1, 3);
+    left->addWidget(openFolder, 6, 0);
     left->setRowStretch(4, 1);
 
     auto* right = new QGridLayout;
@@ -192,7 +203,7 @@ CustomSceneWindow::CustomSceneWindow(Context context, QWidget* parent)
     connect(m_deleteSentence, &QPushButton::clicked, this, &CustomSceneWindow::DelSenBtnClick);
     connect(m_japaneseEdit, &QLineEdit::textChanged, this, [this] { CTextEditChange(m_japaneseEdit); });
     connect(m_chineseEdit, &QLineEdit::textChanged, this, [this] { CTextEditChange(m_chineseEdit); });
-    connect(saveAs, &QPushButton::clicked, this, &CustomSceneWindow::bsSkinSpeedButton1Click);
+    connect(saveAs, &QPushButton::clicked, this, &CustomSceneWindow::saveLibraryCopy);
     connect(import, &QPushButton::clicked, this, &CustomSceneWindow::ImportBtnClick);
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
     if (m_c.prepare)
@@ -465,7 +476,7 @@ void CustomSceneWindow::ClearSentenceEdits()
     m_chineseList->setToolTip({});
 }
 
-void CustomSceneWindow::bsSkinSpeedButton1Click()
+void CustomSceneWindow::saveLibraryCopy()
 {
     QString target = m_c.chooseSaveFile(this);
     if (target.isEmpty())

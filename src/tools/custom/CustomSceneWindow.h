@@ -37,11 +37,14 @@ class CustomSceneWindow : public QDialog {
 public:
     struct Context {
         QString libraryPath;
-        QString programFolder;
+        // Where `*.dialog.txt` files dropped by the learner are imported from at start-up.
+        QString importFolder;
         // Every change made in the window calls this (the reader then rebuilds its menu).
         std::function<void()> markChanged;
         std::function<bool(const QString& question)> ask;
         std::function<void(const QString& message)> showError;
+        // Opens a folder in the desktop's file manager.
+        std::function<void(const QString& folder)> openFolder;
         // The save and open file dialogs; an empty name is a cancel. Tests answer them.
         std::function<QString(QWidget* parent)> chooseSaveFile;
         std::function<QString(QWidget* parent)> chooseOpenFile;
@@ -70,7 +73,7 @@ public:
     void AddSenBtnClick();
     void RenameSenBtnClick();
     void DelSenBtnClick();
-    void bsSkinSpeedButton1Click();
+    void saveLibraryCopy();
     void ImportBtnClick();
 
 protected:

@@ -11,23 +11,15 @@ FullTextReader::FullTextReader(ReadingEngine& engine, ReadingHost& host, const S
     , m_host(host)
     , m_settings(settings)
     , m_timer(clock().createTimer(this))
+    , m_events(engine, {[this] { return m_shown; }, [this] { m_timer->stop(); },
+                        [this] {
+                            if (m_shown && looping && !m_pairs.isEmpty())
+                                m_timer->start();
+                        }})
 {
     m_timer->setObjectName(QStringLiteral("ReadTimer"));
     setIntervalSeconds(2);
     connect(m_timer, &ClockTimer::timeout, this, &FullTextReader::ReadTimerTimer);
-    m_engine.fullTextReader = {
-        [this] { return m_shown; },
-        [this] { m_timer->stop(); },
-        [this] {
-            if (m_shown && looping && !m_pairs.isEmpty())
-                m_timer->start();
-        },
-    };
-}
-
-FullTextReader::~FullTextReader()
-{
-    m_engine.fullTextReader = {};
 }
 
 void FullTextReader::setIntervalSeconds(int seconds)

@@ -4,9 +4,10 @@
 // interval between readings counted from the end of each; after the last sentence the scene
 // starts again. A reading step does nothing before the window is shown or while a character
 // request is under way. With looping off, reading stops after one reading. The main window
-// routes the characters' request events here while the full-text mark is set.
+// routes the characters' request events to `events()` while the window is open.
 #include "library/SceneCatalogue.h"
 #include "reader/ReadingEngine.h"
+#include "reader/ToolReadingEvents.h"
 #include "support/Settings.h"
 
 #include <QObject>
@@ -21,7 +22,9 @@ class FullTextReader : public QObject {
     Q_OBJECT
 public:
     FullTextReader(ReadingEngine& engine, ReadingHost& host, const Settings& settings, QObject* parent = nullptr);
-    ~FullTextReader() override;
+
+    // The characters' request events pace this reading while the window is open.
+    CharacterEventSink& events() { return m_events; }
 
     // The window's choices.
     bool autoRead = true;
@@ -62,6 +65,7 @@ private:
     ReadingHost& m_host;
     const Settings& m_settings;
     ClockTimer* m_timer;
+    ToolReadingEvents m_events;
     QList<SentencePair> m_pairs;
     bool m_shown = false;
     int m_shownIndex = 0;

@@ -124,7 +124,7 @@ FullTextWindow::FullTextWindow(const FullTextSetup& setup, QWidget* parent)
     connect(m_repeats, &QSpinBox::valueChanged, this, [this](int n) { m_reader->repeats = n; });
     connect(m_interval, &QSpinBox::valueChanged, m_reader, &FullTextReader::setIntervalSeconds);
     m_reader->repeats = m_repeats->value();
-    connect(preview, &QPushButton::clicked, this, &FullTextWindow::bsSkinSpeedButton1Click);
+    connect(preview, &QPushButton::clicked, this, &FullTextWindow::openPrintPreview);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) { SKTreeChange(node); });
     for (QListWidget* list : {m_eText, m_cText})
         connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) { listClick(list->row(item)); });
@@ -138,7 +138,7 @@ ToolWindowStyle FullTextWindow::style()
     ToolWindowStyle s;
     s.pausesReading = true;
     s.toolMode = true;
-    s.mark = OpenMark::FullText;
+    s.holdsCharacters = true;
     s.title = Text::FullTextTitle;
     s.caption = Text::FullTextTitle;
     return s;
@@ -273,13 +273,13 @@ void FullTextWindow::listClick(int index)
         m_tree->setFocus();
 }
 
-void FullTextWindow::bsSkinSpeedButton1Click()
+void FullTextWindow::openPrintPreview()
 {
     PrintPreviewStart start{m_bigScene, m_smallScene, SceneEntryName(m_bigScene, m_smallScene),
                             m_englishWord->palette().color(QPalette::WindowText),
                             m_chineseWord->palette().color(QPalette::WindowText)};
     ToolWindowStyle s;
-    s.mark = OpenMark::PrintPreview;
+    s.holdsCharacters = true;
     s.caption = Text::PrintPreviewCaption;
     m_setup.frame.open(s, {[this, start] {
                                return std::make_unique<PrintPreviewWindow>(m_setup.content, m_setup.catalogue, start, this);

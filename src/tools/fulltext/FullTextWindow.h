@@ -47,7 +47,7 @@ public:
 
     void SKTreeChange(QTreeWidgetItem* node);
     void listClick(int index);
-    void bsSkinSpeedButton1Click();
+    void openPrintPreview();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,5 +1,6 @@
 #include "tools/grammar/GrammarWindow.h"
 
+#include "support/ModalLoop.h"
 #include "support/TextTable.h"
 #include "tools/ToolWidgets.h"
 #include "tools/print/HandoutLayout.h"
@@ -101,10 +102,8 @@ void GrammarWindow::ZDHuanHangClick()
 
 void GrammarWindow::YFMeanFontClick()
 {
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, m_text->font(), this, tx(Text::FontDialogTitle));
-    if (ok)
-        m_text->setFont(font);
+    if (const auto font = chooseFont(this, m_text->font(), tx(Text::FontDialogTitle)))
+        m_text->setFont(*font);
 }
 
 void GrammarWindow::YFMeanPrintClick()

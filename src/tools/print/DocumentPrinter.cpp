@@ -1,5 +1,6 @@
 #include "tools/print/DocumentPrinter.h"
 
+#include "support/ModalLoop.h"
 #include "support/TextTable.h"
 #include "support/Trace.h"
 #include "tools/print/HandoutLayout.h"
@@ -20,12 +21,12 @@ DocumentPrinter::DocumentPrinter()
     askPrint = [](QPrinter& printer, QWidget* parent) {
         QPrintDialog dialog(&printer, parent);
         dialog.setWindowTitle(tx(Text::PrintDialogTitle));
-        return dialog.exec() == QDialog::Accepted;
+        return runModal(dialog) == QDialog::Accepted;
     };
     askPageSetup = [](QPrinter& printer, QWidget* parent) {
         QPageSetupDialog dialog(&printer, parent);
         dialog.setWindowTitle(tx(Text::PageSetupDialogTitle));
-        return dialog.exec() == QDialog::Accepted;
+        return runModal(dialog) == QDialog::Accepted;
     };
 }
 

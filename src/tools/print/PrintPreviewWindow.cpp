@@ -1,5 +1,6 @@
 #include "tools/print/PrintPreviewWindow.h"
 
+#include "support/ModalLoop.h"
 #include "support/TextTable.h"
 #include "support/Trace.h"
 #include "tools/ToolWidgets.h"
@@ -44,7 +45,9 @@ PrintPreviewWindow::PrintPreviewWindow(PackageEntries& content, const SceneCatal
 {
     setObjectName(QStringLiteral("TForm4"));
     setWindowTitle(tx(Text::PrintPreviewCaption));
-    warn = [this](const QString& message) { QMessageBox::warning(this, tx(Text::PrintPreviewCaption), message); };
+    warn = [this](const QString& message) {
+        showMessage(QMessageBox::Warning, tx(Text::PrintPreviewCaption), message, QMessageBox::Ok, this);
+    };
 
     m_close = pushButton(this, "CloseBtn", Text::PreviewClose, Text::PreviewCloseHint);
     m_print = pushButton(this, "PrintBtn", Text::PreviewPrint, Text::PreviewPrintHint);
@@ -168,9 +171,8 @@ QToolButton* PrintPreviewWindow::colourButton(const char* name, const QColor& au
     menu->addAction(tx(Text::PreviewOtherColour), b, &QToolButton::click);
     b->setMenu(menu);
     connect(b, &QToolButton::clicked, this, [this, b] {
-        const QColor chosen = QColorDialog::getColor(b->property("colour").value<QColor>(), this, tx(Text::ColorDialogTitle));
-        if (chosen.isValid())
-            setColour(b, chosen);
+        if (const auto chosen = chooseColor(this, b->property("colour").value<QColor>(), tx(Text::ColorDialogTitle)))
+            setColour(b, *chosen);
     });
     return b;
 }

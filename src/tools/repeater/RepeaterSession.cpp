@@ -179,6 +179,12 @@ void RepeaterSession::StopCompare()
         m_devices.stopPlayer();
 }
 
+void RepeaterSession::requestCompleted(Speaker speaker)
+{
+    if (speaker == Speaker::A && playbackPending())
+        modelFinished();
+}
+
 void RepeaterSession::modelFinished()
 {
     if (m_phase != Phase::ComparingSpeech)

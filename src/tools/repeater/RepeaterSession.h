@@ -2,6 +2,7 @@
 // The language repeater without its window: the dialogue and the sentence on show, and the
 // learner's recording, its playback and the comparison with the model sentence, as a small
 // state machine. The window shows the state and forwards the buttons and keys.
+#include "reader/ReadingEngine.h"
 #include "tools/SceneTests.h"
 
 #include <QObject>
@@ -27,7 +28,7 @@ public:
     virtual void stopSpeech() = 0;
 };
 
-class RepeaterSession : public QObject {
+class RepeaterSession : public QObject, public CharacterEventSink {
     Q_OBJECT
 public:
     enum class Phase { Idle, Recording, Playing, ComparingSpeech, ComparingWait, ComparingPlayback };
@@ -64,6 +65,9 @@ public:
 
     // Character A finished a request.
     void modelFinished();
+    // The characters' events while the window is open: A's completion ends the model sentence
+    // of a comparison; nothing else concerns the repeater.
+    void requestCompleted(Speaker speaker) override;
     // The player ended (end of file or stopped).
     void playerStopped();
 

@@ -1,53 +1,44 @@
 #include "tools/repeater/RepeaterTool.h"
 
 #include "audio/Recorder.h"
-#include "reader/ReadingEngine.h"
-#include "reader/ToolFrame.h"
-#include "reader/cast/CharacterCast.h"
+#include "reader/ReaderSession.h"
 #include "support/TextTable.h"
 #include "tools/repeater/RepeaterWindow.h"
 
-#include <QPointer>
-
 namespace talvora {
 
-void openRepeaterTool(const RepeaterSetup& setup)
+ToolDeclaration repeaterTool()
 {
-    ToolWindowStyle style;
-    style.pausesReading = true;
-    style.toolMode = true;
-    style.mark = OpenMark::Repeater;
-    style.title = style.caption = Text::RepeaterTitle;
-
-    CatalogueTestSource source(setup.catalogue);
-    QPointer<RepeaterWindow> window;
-    ReadingEngine& engine = setup.engine;
-    engine.repeaterPlaybackPending = [&window] { return window && window->session().playbackPending(); };
-    engine.repeaterStartPlayback = [&window] { window->session().modelFinished(); };
-    setup.frame.open(style, {[&] {
-                                 RepeaterWindow::Context c;
-                                 c.source = &source;
-                                 c.cast = &setup.cast;
-                                 c.bigScene = setup.catalogue.bigScene;
-                                 c.smallScene = setup.catalogue.smallScene;
-                                 c.recordingFile = setup.recordingFile;
-                                 c.microphone = audio::Recorder::microphoneAvailable();
-                                 c.englishWord = &setup.englishWord;
-                                 c.chineseWord = &setup.chineseWord;
-                                 auto w = std::make_unique<RepeaterWindow>(std::move(c));
-                                 window = w.get();
-                                 return w;
-                             },
-                             // The model sentence is heard, no character is seen.
-                             [](CharacterCast& cast, const QDialog&) {
-                                 cast.park(Speaker::A);
-                                 cast.park(Speaker::B);
-                             },
-                             [&engine, &window] {
-                                 window = nullptr;
-                                 engine.repeaterPlaybackPending = {};
-                                 engine.repeaterStartPlayback = {};
-                             }});
+    ToolDeclaration tool;
+    tool.id = QStringLiteral("repeater");
+    tool.menuItems = {QStringLiteral("N8")};
+    tool.style.pausesReading = true;
+    tool.style.toolMode = true;
+    tool.style.title = tool.style.caption = Text::RepeaterTitle;
+    tool.factory = [](const ToolContext& c, int) {
+        auto source = std::make_shared<CatalogueTestSource>(c.catalogue);
+        ToolWindow w;
+        w.create = [&c, source]() -> std::unique_ptr<QDialog> {
+            RepeaterWindow::Context r;
+            r.source = source.get();
+            r.cast = &c.cast;
+            r.bigScene = c.catalogue.bigScene;
+            r.smallScene = c.catalogue.smallScene;
+            r.recordingFile = c.files.dataFile(tx(Text::RepeaterRecordingFile));
+            r.microphone = audio::Recorder::microphoneAvailable();
+            r.englishWord = c.bar.englishWord();
+            r.chineseWord = c.bar.chineseWord();
+            return std::make_unique<RepeaterWindow>(std::move(r));
+        };
+        // The model sentence is heard, no character is seen.
+        w.placeCharacters = [](CharacterCast& cast, QDialog&) {
+            cast.park(Speaker::A);
+            cast.park(Speaker::B);
+        };
+        w.events = [](QDialog& window) { return &static_cast<RepeaterWindow&>(window).session(); };
+        return w;
+    };
+    return tool;
 }
 
 } // namespace talvora

@@ -1,26 +1,9 @@
 #pragma once
-// Opens the language repeater over the reader.
-#include <QString>
-
-class QLabel;
+// "语言复读机" as a tool of the registry.
+#include "reader/ToolRegistry.h"
 
 namespace talvora {
 
-class CharacterCast;
-class ReadingEngine;
-class SceneCatalogue;
-class ToolFrame;
-
-struct RepeaterSetup {
-    ToolFrame& frame;
-    SceneCatalogue& catalogue;
-    CharacterCast& cast;
-    ReadingEngine& engine;
-    const QLabel& englishWord;
-    const QLabel& chineseWord;
-    QString recordingFile;
-};
-
-void openRepeaterTool(const RepeaterSetup& setup);
+ToolDeclaration repeaterTool();
 
 } // namespace talvora

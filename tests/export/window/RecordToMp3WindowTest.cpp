@@ -57,7 +57,7 @@ protected:
         voiceChoices.voiceA = modes.value(1);
         voiceChoices.voiceB = modes.value(0);
         m_voices = std::make_unique<EngineVoices>(voiceChoices);
-        m_window = std::make_unique<TForm16>(*m_catalogue, *m_voices, modes.value(1), modes.value(0));
+        m_window = std::make_unique<RecordToMp3Window>(*m_catalogue, *m_voices, modes.value(1), modes.value(0));
         m_window->ask = [this](const QString& q) {
             m_questions << q;
             return m_answer;
@@ -96,14 +96,14 @@ protected:
     FakePackage m_content;
     std::unique_ptr<SceneCatalogue> m_catalogue;
     std::unique_ptr<EngineVoices> m_voices;
-    std::unique_ptr<TForm16> m_window;
+    std::unique_ptr<RecordToMp3Window> m_window;
     bool m_answer = true;
     QStringList m_questions, m_messages, m_opened;
 };
 
 TEST_F(RecordToMp3WindowTest, OpensAtTheDefaultsOnTheReadersScene)
 {
-    TForm16& w = *m_window;
+    RecordToMp3Window& w = *m_window;
     EXPECT_EQ(w.LxBigScene->currentText(), QStringLiteral("大1"));
     EXPECT_EQ(w.LxSmallScene->currentItem()->text(), QStringLiteral("小11"));
     EXPECT_TRUE(w.LxAllOutputSS->isChecked());
@@ -125,7 +125,7 @@ TEST_F(RecordToMp3WindowTest, OpensAtTheDefaultsOnTheReadersScene)
 
 TEST_F(RecordToMp3WindowTest, RecordListAddsEachSentenceOnceAndMovesLines)
 {
-    TForm16& w = *m_window;
+    RecordToMp3Window& w = *m_window;
     w.LxCustomOutputSS->click();
     ASSERT_EQ(items(w.SmallSceneJZList).size(), 3);
     clickRow(w.SmallSceneJZList, 2);
@@ -154,7 +154,7 @@ TEST_F(RecordToMp3WindowTest, RecordListAddsEachSentenceOnceAndMovesLines)
 
 TEST_F(RecordToMp3WindowTest, FastExportWritesFilesAndOpensTheFolder)
 {
-    TForm16& w = *m_window;
+    RecordToMp3Window& w = *m_window;
     w.LxOutputLRC->setChecked(true);
     w.LxCustomOutputSS->click();
     w.StartRecordBtn->click();
@@ -169,7 +169,7 @@ TEST_F(RecordToMp3WindowTest, FastExportWritesFilesAndOpensTheFolder)
 
 TEST_F(RecordToMp3WindowTest, BatchWritesOneMp3PerSmallScene)
 {
-    TForm16& w = *m_window;
+    RecordToMp3Window& w = *m_window;
     w.LxBatch->setChecked(true);
     w.StartRecordBtn->click();
     ASSERT_TRUE(m_clock.advanceUntil([&] { return exportDone(); }, 60000));
@@ -179,7 +179,7 @@ TEST_F(RecordToMp3WindowTest, BatchWritesOneMp3PerSmallScene)
 
 TEST_F(RecordToMp3WindowTest, WholeCatalogueBatchWritesEveryScene)
 {
-    TForm16& w = *m_window;
+    RecordToMp3Window& w = *m_window;
     w.LxBatchAll->setChecked(true);
     w.StartRecordBtn->click();
     ASSERT_TRUE(m_clock.advanceUntil([&] { return exportDone(); }, 60000));
@@ -189,7 +189,7 @@ TEST_F(RecordToMp3WindowTest, WholeCatalogueBatchWritesEveryScene)
 
 TEST_F(RecordToMp3WindowTest, ClosingDuringARealTimeExportAsksAndRemovesItsFiles)
 {
-    TForm16& w = *m_window;
+    RecordToMp3Window& w = *m_window;
     w.LxFast->setChecked(false);
     w.show();
     w.StartRecordBtn->click();

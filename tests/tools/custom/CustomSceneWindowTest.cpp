@@ -24,7 +24,7 @@ protected:
     {
         CustomSceneWindow::Context c;
         c.libraryPath = library.isEmpty() ? dir.filePath(QStringLiteral("custom.lxp")) : library;
-        c.programFolder = dir.path();
+        c.importFolder = dir.path();
         c.markChanged = [this] { ++changes; };
         c.ask = [this](const QString& q) {
             questions.append(q);
@@ -178,19 +178,19 @@ TEST_F(CustomSceneWindowTest, SaveAsAddsTheExtensionAndReportsAFailure)
 {
     auto w = open();
     saveName = dir.filePath(QStringLiteral("share"));
-    w->bsSkinSpeedButton1Click();
+    w->saveLibraryCopy();
     ASSERT_EQ(errors.size(), 1) << "no library yet";
 
     addDialogue(*w, QStringLiteral("a"));
-    w->bsSkinSpeedButton1Click();
+    w->saveLibraryCopy();
     EXPECT_TRUE(QFile::exists(saveName + QStringLiteral(".SKC")));
     saveName = dir.filePath(QStringLiteral("again.skc"));
-    w->bsSkinSpeedButton1Click();
+    w->saveLibraryCopy();
     EXPECT_TRUE(QFile::exists(saveName));
     EXPECT_EQ(errors.size(), 1);
     if (::geteuid() != 0) {
         saveName = QStringLiteral("/proc/share.SKC");
-        w->bsSkinSpeedButton1Click();
+        w->saveLibraryCopy();
         EXPECT_EQ(errors.size(), 2);
     }
 }
@@ -204,7 +204,7 @@ TEST_F(CustomSceneWindowTest, ImportAddsTheCheckedDialoguesOfASharedCopy)
             addPair(*classmate, QStringLiteral("はい"), QString::fromLatin1(t));
         }
         saveName = dir.filePath(QStringLiteral("classmate.SKC"));
-        classmate->bsSkinSpeedButton1Click();
+        classmate->saveLibraryCopy();
     }
     auto w = open();
     addDialogue(*w, QStringLiteral("A"));

@@ -16,14 +16,15 @@ struct FullText : EngineFixture {
     void SetUp() override
     {
         EngineFixture::SetUp();
-        engine->setMark(OpenMark::FullText, true);
         reader = std::make_unique<FullTextReader>(*engine, *cast, settings);
+        engine->setEventSink(&reader->events());
         reader->setShown(true);
         for (int i = 0; i < 3; ++i)
             scene.append({QStringLiteral("s%1").arg(i), QStringLiteral("c%1").arg(i)});
     }
     void TearDown() override
     {
+        engine->setEventSink(nullptr);
         reader.reset();
         EngineFixture::TearDown();
     }

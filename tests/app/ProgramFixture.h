@@ -1,7 +1,8 @@
 #pragma once
-// A copy of the built program folder per test (settings removed), and the main window's
+// A copy of the built program folder per test (settings removed), and the program's
 // shell hooks: nothing opened, errors collected, every question answered yes.
-#include "app/MainWindow.h"
+#include "app/Program.h"
+#include "reader/MainMenu.h"
 #include "support/TextTable.h"
 
 #include <QFile>
@@ -11,7 +12,7 @@
 
 namespace talvora::testing {
 
-struct MainWindowFixture : ::testing::Test {
+struct ProgramFixture : ::testing::Test {
     QTemporaryDir dir;
     QString programDir = dir.path() + u'/';
     QStringList errors;
@@ -23,7 +24,7 @@ struct MainWindowFixture : ::testing::Test {
         ASSERT_TRUE(cp.waitForFinished(60000) && cp.exitCode() == 0);
         QFile::remove(programDir + tx(Text::SettingsFileName));
     }
-    TForm1::Shell shell()
+    Shell shell()
     {
         return {[](const QString&) {}, [this](const QString& m) { errors.append(m); }, [](const QString&) { return true; },
                 [](const QString&) {}};

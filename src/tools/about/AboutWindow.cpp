@@ -1,15 +1,17 @@
-#include "support/AboutWindow.h"
+#include "tools/about/AboutWindow.h"
 
 #include "support/TextTable.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLabel>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace talvora {
 
-AboutWindow::AboutWindow(const QString& helpFile, QWidget* parent)
+AboutWindow::AboutWindow(const QString& helpFile, const QString& settingsFile, const QString& userFolder,
+                         QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("AboutBox"));
@@ -33,6 +35,14 @@ AboutWindow::AboutWindow(const QString& helpFile, QWidget* parent)
     text->setText(tx(Text::AboutText).arg(QUrl::fromLocalFile(helpFile).toString(QUrl::FullyEncoded)));
     text->setMinimumWidth(440);
     layout->addWidget(text);
+
+    auto* files = new QLabel(tx(Text::AboutFiles).arg(QDir::toNativeSeparators(settingsFile).toHtmlEscaped(),
+                                                      QDir::toNativeSeparators(userFolder).toHtmlEscaped()),
+                             this);
+    files->setObjectName(QStringLiteral("AboutFiles"));
+    files->setWordWrap(true);
+    files->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(files);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -1,0 +1,71 @@
+#include "support/ModalLoop.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QEventLoop>
+#include <QFontDialog>
+
+namespace talvora {
+
+int runModal(QDialog& dialog)
+{
+    QEventLoop loop;
+    QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    if (dialog.windowModality() == Qt::NonModal)
+        dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+    loop.exec(QEventLoop::DialogExec);
+    return dialog.result();
+}
+
+QWidget* windowInFront()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, const QString& title, const QString& text,
+                                        QMessageBox::StandardButtons buttons, QWidget* parent)
+{
+    QMessageBox box(icon, title, text, buttons, parent ? parent : windowInFront());
+    if (buttons.testFlag(QMessageBox::Yes))
+        box.setDefaultButton(QMessageBox::Yes);
+    runModal(box);
+    QAbstractButton* pressed = box.clickedButton();
+    return pressed ? box.standardButton(pressed) : QMessageBox::NoButton;
+}
+
+QStringList chooseFiles(QWidget* parent, const FileChoice& choice)
+{
+    QFileDialog dialog(parent, choice.title, choice.folder, choice.filter);
+    dialog.setFileMode(choice.mode);
+    dialog.setAcceptMode(choice.accept);
+    dialog.setOptions(choice.options);
+    if (runModal(dialog) != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial, const QString& title)
+{
+    QColorDialog dialog(initial, parent);
+    dialog.setWindowTitle(title);
+    if (runModal(dialog) != QDialog::Accepted || !dialog.selectedColor().isValid())
+        return std::nullopt;
+    return dialog.selectedColor();
+}
+
+std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial, const QString& title)
+{
+    QFontDialog dialog(initial, parent);
+    dialog.setWindowTitle(title);
+    if (runModal(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.selectedFont();
+}
+
+} // namespace talvora

@@ -1,0 +1,43 @@
+#pragma once
+// Every modal window of the program runs in this loop instead of QDialog::exec(): an error
+// raised inside exec() leaves the dialog pointing at the event loop that unwound, and freeing
+// the dialog then crashes. Message boxes go through it too, parented to the window the learner
+// is working in so that a window manager stacks them in front of it.
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QString>
+
+#include <optional>
+
+class QDialog;
+class QWidget;
+
+namespace talvora {
+
+// Shows `dialog` application-modal and returns its result once it has finished.
+int runModal(QDialog& dialog);
+
+// The window a box raised now belongs to: the modal window on top, else the active window.
+QWidget* windowInFront();
+
+// A message box over windowInFront() (or `parent`); returns the button pressed.
+QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, const QString& title, const QString& text,
+                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                        QWidget* parent = nullptr);
+
+// A file dialog in the modal loop: the chosen paths, empty when cancelled.
+struct FileChoice {
+    QString title;
+    QFileDialog::FileMode mode = QFileDialog::ExistingFile;
+    QFileDialog::AcceptMode accept = QFileDialog::AcceptOpen;
+    QString filter;
+    QString folder;
+    QFileDialog::Options options;
+};
+QStringList chooseFiles(QWidget* parent, const FileChoice& choice);
+
+// A colour and a font dialog in the modal loop: the choice, or nothing when cancelled.
+std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial, const QString& title);
+std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial, const QString& title);
+
+} // namespace talvora
