@@ -140,7 +140,12 @@ void ReaderSession::connectReader()
 {
     connect(&m_engine, &ReadingEngine::playStopTagChanged, m_menu, &MainMenu::setPlayStopTag);
     connect(&m_cast, &CharacterCast::allRequestsStopped, &m_engine, &ReadingEngine::allRequestsStopped);
-    m_bar.onLayout = [this] { m_engine.showStopCaption(); };
+    // A new layout means a sentence is being read; while reading is stopped the item keeps its
+    // start caption (the menu lays the bar out as it closes, before the chosen item runs).
+    m_bar.onLayout = [this] {
+        if (m_engine.isReading())
+            m_engine.showStopCaption();
+    };
     connect(&m_bar, &WordBarWindow::menuRequested, m_menu, [this](const QPoint& at) { m_menu->menu()->popup(at); });
     connect(&m_bar, &WordBarWindow::closeRequested, this, &ReaderSession::requestExit);
     connect(&m_bar, &WordBarWindow::firstShown, this, &ReaderSession::startUp);

@@ -152,6 +152,27 @@ TEST_F(ProgramFixture, ADeclaredToolOpensFromItsMenuItemAndByItsId)
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
+// The popup menu closes before its item runs, and closing it lays the bar out: reading stopped
+// from the menu starts again from the menu.
+TEST_F(ProgramFixture, ReadingStoppedFromTheMenuStartsAgainFromTheMenu)
+{
+    Program program(programDir, false, shell(), audio::speechEngine());
+    ReaderSession& form = program.session();
+    program.wordBar().show();
+    QAction* item = form.menu().item(QStringLiteral("PlayStopRead"));
+    auto choose = [&] {
+        program.wordBar().dragging = true;
+        emit form.menu().menu()->aboutToHide();
+        item->trigger();
+    };
+    choose();
+    EXPECT_FALSE(form.engine().isReading());
+    EXPECT_EQ(item->text(), tx(Text::PlayStopReadStartCaption));
+    choose();
+    EXPECT_TRUE(form.engine().isReading());
+    EXPECT_EQ(item->text(), tx(Text::MenuPlayStopRead));
+}
+
 TEST_F(ProgramFixture, ChangedSettingsReachThePartsThatOwnThem)
 {
     Program program(programDir, false, shell(), audio::speechEngine());
