@@ -221,6 +221,19 @@ RecordToMp3Window::RecordToMp3Window(SceneCatalogue& catalogue, mp3::ExportVoice
         LxSmallScene->setCurrentRow(m_catalogue.smallScene);
         LxSmallSceneListBoxClick();
     }
+    // Each part carries its design name, by which tests and screenshots find it.
+    const std::pair<QWidget*, const char*> parts[] = {
+        {LxBigScene, "LxBigScene"}, {LxSmallScene, "LxSmallScene"}, {LxAllOutputSS, "LxAllOutputSS"},
+        {LxCustomOutputSS, "LxCustomOutputSS"}, {SmallSceneJZList, "SmallSceneJZList"},
+        {RecordJZList, "RecordJZList"}, {AddBtn, "AddBtn"}, {DelBtn, "DelBtn"}, {UpBtn, "UpBtn"},
+        {DownBtn, "DownBtn"}, {AllInputBtn, "AllInputBtn"}, {LxMP3OutputPath, "LxMP3OutputPath"},
+        {LxMP3OPBtn, "LxMP3OPBtn"}, {LxMode, "LxMode"}, {LxSmapleBit, "LxSmapleBit"}, {LxBitRate, "LxBitRate"},
+        {LxAgentSuDu, "LxAgentSuDu"}, {LxAgentRepeat, "LxAgentRepeat"}, {LxAgentInterval, "LxAgentInterval"},
+        {LxAgentYinDiao, "LxAgentYinDiao"}, {LxQuality, "LxQuality"}, {LxOutputLRC, "LxOutputLRC"},
+        {LxFast, "LxFast"}, {LxBatch, "LxBatch"}, {LxBatchAll, "LxBatchAll"}, {LxJD, "LxJD"},
+        {FinishTimeLabel, "FinishTimeLabel"}, {StartRecordBtn, "StartRecordBtn"}};
+    for (const auto& [part, name] : parts)
+        part->setObjectName(QString::fromLatin1(name));
 }
 
 RecordToMp3Window::~RecordToMp3Window() = default;

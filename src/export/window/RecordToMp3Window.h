@@ -41,35 +41,6 @@ public:
     // The export running now, if any: the main window hands it the characters' events.
     mp3::Mp3Export* runningExport() const { return m_export.get(); }
 
-    // The window's parts, for the main window's tests and for screenshots.
-    QComboBox* LxBigScene;
-    QListWidget* LxSmallScene;
-    QRadioButton* LxAllOutputSS;
-    QRadioButton* LxCustomOutputSS;
-    QListWidget* SmallSceneJZList;
-    QListWidget* RecordJZList;
-    QPushButton* AddBtn;
-    QPushButton* DelBtn;
-    QPushButton* UpBtn;
-    QPushButton* DownBtn;
-    QPushButton* AllInputBtn;
-    QLineEdit* LxMP3OutputPath;
-    QPushButton* LxMP3OPBtn;
-    QComboBox* LxMode;
-    QComboBox* LxSmapleBit;
-    QComboBox* LxBitRate;
-    QComboBox* LxAgentSuDu;
-    QComboBox* LxAgentRepeat;
-    QComboBox* LxAgentInterval;
-    QComboBox* LxAgentYinDiao;
-    QComboBox* LxQuality;
-    QCheckBox* LxOutputLRC;
-    QCheckBox* LxFast;
-    QCheckBox* LxBatch;
-    QCheckBox* LxBatchAll;
-    QProgressBar* LxJD;
-    QLabel* FinishTimeLabel;
-    QPushButton* StartRecordBtn;
 
     void StartRecordBtnClick();
 
@@ -114,6 +85,35 @@ private:
     // Big title, "-", small title of the scene being exported.
     QString m_exportingTitle;
     bool m_tipShown = false;
+    // The window's parts, named as in the window design (tests find them by these names).
+    QComboBox* LxBigScene;
+    QListWidget* LxSmallScene;
+    QRadioButton* LxAllOutputSS;
+    QRadioButton* LxCustomOutputSS;
+    QListWidget* SmallSceneJZList;
+    QListWidget* RecordJZList;
+    QPushButton* AddBtn;
+    QPushButton* DelBtn;
+    QPushButton* UpBtn;
+    QPushButton* DownBtn;
+    QPushButton* AllInputBtn;
+    QLineEdit* LxMP3OutputPath;
+    QPushButton* LxMP3OPBtn;
+    QComboBox* LxMode;
+    QComboBox* LxSmapleBit;
+    QComboBox* LxBitRate;
+    QComboBox* LxAgentSuDu;
+    QComboBox* LxAgentRepeat;
+    QComboBox* LxAgentInterval;
+    QComboBox* LxAgentYinDiao;
+    QComboBox* LxQuality;
+    QCheckBox* LxOutputLRC;
+    QCheckBox* LxFast;
+    QCheckBox* LxBatch;
+    QCheckBox* LxBatchAll;
+    QProgressBar* LxJD;
+    QLabel* FinishTimeLabel;
+    QPushButton* StartRecordBtn;
 };
 
 } // namespace talvora

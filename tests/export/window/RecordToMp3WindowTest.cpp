@@ -24,6 +24,15 @@ namespace talvora::mp3::test {
 
 namespace {
 
+// A part of the window, found by its design name.
+template <typename T>
+T* part(QWidget& window, const char* name)
+{
+    T* found = window.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
 using talvora::testing::FakePackage;
 
 // Two big scenes with two small scenes of three sentences each; the reader stands at (1, 1).
@@ -64,7 +73,7 @@ protected:
         };
         m_window->inform = [this](const QString& m) { m_messages << m; };
         m_window->openFolder = [this](const QString& f) { m_opened << f; };
-        m_window->LxMP3OutputPath->setText(m_dir.filePath(QStringLiteral("out")));
+        part<QLineEdit>(*m_window, "LxMP3OutputPath")->setText(m_dir.filePath(QStringLiteral("out")));
     }
     void TearDown() override
     {
@@ -88,7 +97,7 @@ protected:
     }
     bool exportDone()
     {
-        return m_window->StartRecordBtn->text() == tx(Text::ExportStartCaption) && !m_window->runningExport();
+        return part<QPushButton>(*m_window, "StartRecordBtn")->text() == tx(Text::ExportStartCaption) && !m_window->runningExport();
     }
 
     VirtualClock m_clock;
@@ -104,74 +113,74 @@ protected:
 TEST_F(RecordToMp3WindowTest, OpensAtTheDefaultsOnTheReadersScene)
 {
     RecordToMp3Window& w = *m_window;
-    EXPECT_EQ(w.LxBigScene->currentText(), QStringLiteral("大1"));
-    EXPECT_EQ(w.LxSmallScene->currentItem()->text(), QStringLiteral("小11"));
-    EXPECT_TRUE(w.LxAllOutputSS->isChecked());
-    EXPECT_FALSE(w.SmallSceneJZList->isEnabled());
-    EXPECT_EQ(w.LxMode->currentText(), QStringLiteral("立体声"));
-    EXPECT_EQ(w.LxBitRate->currentText(), QStringLiteral("192kbit"));
-    EXPECT_EQ(w.LxBitRate->toolTip(), QStringLiteral("比特率：192kbit"));
-    EXPECT_EQ(w.LxSmapleBit->count(), 1);
-    EXPECT_EQ(w.LxAgentSuDu->currentText(), QStringLiteral("正常速度"));
-    EXPECT_EQ(w.LxAgentRepeat->currentText(), QStringLiteral("一遍"));
-    EXPECT_EQ(w.LxAgentInterval->currentText(), QStringLiteral("一秒"));
-    EXPECT_EQ(w.LxAgentYinDiao->currentText(), QStringLiteral("正常音调"));
-    EXPECT_EQ(w.LxQuality->currentText(), QStringLiteral("正常"));
-    EXPECT_FALSE(w.LxOutputLRC->isChecked());
-    EXPECT_TRUE(w.LxFast->isChecked());
-    w.LxBitRate->setCurrentIndex(0);
-    EXPECT_EQ(w.LxBitRate->toolTip(), QStringLiteral("比特率：320kbit"));
+    EXPECT_EQ(part<QComboBox>(w, "LxBigScene")->currentText(), QStringLiteral("大1"));
+    EXPECT_EQ(part<QListWidget>(w, "LxSmallScene")->currentItem()->text(), QStringLiteral("小11"));
+    EXPECT_TRUE(part<QRadioButton>(w, "LxAllOutputSS")->isChecked());
+    EXPECT_FALSE(part<QListWidget>(w, "SmallSceneJZList")->isEnabled());
+    EXPECT_EQ(part<QComboBox>(w, "LxMode")->currentText(), QStringLiteral("立体声"));
+    EXPECT_EQ(part<QComboBox>(w, "LxBitRate")->currentText(), QStringLiteral("192kbit"));
+    EXPECT_EQ(part<QComboBox>(w, "LxBitRate")->toolTip(), QStringLiteral("比特率：192kbit"));
+    EXPECT_EQ(part<QComboBox>(w, "LxSmapleBit")->count(), 1);
+    EXPECT_EQ(part<QComboBox>(w, "LxAgentSuDu")->currentText(), QStringLiteral("正常速度"));
+    EXPECT_EQ(part<QComboBox>(w, "LxAgentRepeat")->currentText(), QStringLiteral("一遍"));
+    EXPECT_EQ(part<QComboBox>(w, "LxAgentInterval")->currentText(), QStringLiteral("一秒"));
+    EXPECT_EQ(part<QComboBox>(w, "LxAgentYinDiao")->currentText(), QStringLiteral("正常音调"));
+    EXPECT_EQ(part<QComboBox>(w, "LxQuality")->currentText(), QStringLiteral("正常"));
+    EXPECT_FALSE(part<QCheckBox>(w, "LxOutputLRC")->isChecked());
+    EXPECT_TRUE(part<QCheckBox>(w, "LxFast")->isChecked());
+    part<QComboBox>(w, "LxBitRate")->setCurrentIndex(0);
+    EXPECT_EQ(part<QComboBox>(w, "LxBitRate")->toolTip(), QStringLiteral("比特率：320kbit"));
 }
 
 TEST_F(RecordToMp3WindowTest, RecordListAddsEachSentenceOnceAndMovesLines)
 {
     RecordToMp3Window& w = *m_window;
-    w.LxCustomOutputSS->click();
-    ASSERT_EQ(items(w.SmallSceneJZList).size(), 3);
-    clickRow(w.SmallSceneJZList, 2);
-    w.AddBtn->click();
-    clickRow(w.SmallSceneJZList, 2);
-    w.AddBtn->click();
-    EXPECT_EQ(items(w.RecordJZList), QStringList({QStringLiteral("はい112。")}));
-    w.AllInputBtn->click();
-    EXPECT_EQ(items(w.RecordJZList),
+    part<QRadioButton>(w, "LxCustomOutputSS")->click();
+    ASSERT_EQ(items(part<QListWidget>(w, "SmallSceneJZList")).size(), 3);
+    clickRow(part<QListWidget>(w, "SmallSceneJZList"), 2);
+    part<QPushButton>(w, "AddBtn")->click();
+    clickRow(part<QListWidget>(w, "SmallSceneJZList"), 2);
+    part<QPushButton>(w, "AddBtn")->click();
+    EXPECT_EQ(items(part<QListWidget>(w, "RecordJZList")), QStringList({QStringLiteral("はい112。")}));
+    part<QPushButton>(w, "AllInputBtn")->click();
+    EXPECT_EQ(items(part<QListWidget>(w, "RecordJZList")),
               QStringList({QStringLiteral("はい112。"), QStringLiteral("はい110。"), QStringLiteral("はい111。")}));
     EXPECT_EQ(m_messages.size(), 1);
 
-    clickRow(w.RecordJZList, 0);
-    EXPECT_FALSE(w.UpBtn->isEnabled());
-    EXPECT_TRUE(w.DownBtn->isEnabled());
-    EXPECT_TRUE(w.RecordJZList->toolTip().endsWith(QStringLiteral("是112")));
-    w.DownBtn->click();
-    EXPECT_EQ(items(w.RecordJZList).value(1), QStringLiteral("はい112。"));
-    EXPECT_EQ(w.RecordJZList->currentRow(), 1);
-    clickRow(w.RecordJZList, 1);
-    w.DelBtn->click();
-    EXPECT_EQ(items(w.RecordJZList), QStringList({QStringLiteral("はい110。"), QStringLiteral("はい111。")}));
-    clickRow(w.RecordJZList, 1);
-    EXPECT_TRUE(w.RecordJZList->toolTip().endsWith(QStringLiteral("是111")));
+    clickRow(part<QListWidget>(w, "RecordJZList"), 0);
+    EXPECT_FALSE(part<QPushButton>(w, "UpBtn")->isEnabled());
+    EXPECT_TRUE(part<QPushButton>(w, "DownBtn")->isEnabled());
+    EXPECT_TRUE(part<QListWidget>(w, "RecordJZList")->toolTip().endsWith(QStringLiteral("是112")));
+    part<QPushButton>(w, "DownBtn")->click();
+    EXPECT_EQ(items(part<QListWidget>(w, "RecordJZList")).value(1), QStringLiteral("はい112。"));
+    EXPECT_EQ(part<QListWidget>(w, "RecordJZList")->currentRow(), 1);
+    clickRow(part<QListWidget>(w, "RecordJZList"), 1);
+    part<QPushButton>(w, "DelBtn")->click();
+    EXPECT_EQ(items(part<QListWidget>(w, "RecordJZList")), QStringList({QStringLiteral("はい110。"), QStringLiteral("はい111。")}));
+    clickRow(part<QListWidget>(w, "RecordJZList"), 1);
+    EXPECT_TRUE(part<QListWidget>(w, "RecordJZList")->toolTip().endsWith(QStringLiteral("是111")));
 }
 
 TEST_F(RecordToMp3WindowTest, FastExportWritesFilesAndOpensTheFolder)
 {
     RecordToMp3Window& w = *m_window;
-    w.LxOutputLRC->setChecked(true);
-    w.LxCustomOutputSS->click();
-    w.StartRecordBtn->click();
+    part<QCheckBox>(w, "LxOutputLRC")->setChecked(true);
+    part<QRadioButton>(w, "LxCustomOutputSS")->click();
+    part<QPushButton>(w, "StartRecordBtn")->click();
     ASSERT_TRUE(m_clock.advanceUntil([&] { return exportDone(); }, 60000));
     EXPECT_EQ(files(), QStringList({QStringLiteral("大1-小11.lrc"), QStringLiteral("大1-小11.mp3")}));
     EXPECT_EQ(m_opened, QStringList({m_dir.filePath(QStringLiteral("out"))}));
     // The empty record list took every sentence and keeps them.
-    EXPECT_EQ(items(w.RecordJZList).size(), 3);
-    EXPECT_TRUE(w.LxBitRate->isEnabled());
-    EXPECT_EQ(w.FinishTimeLabel->text(), QStringLiteral("00:00"));
+    EXPECT_EQ(items(part<QListWidget>(w, "RecordJZList")).size(), 3);
+    EXPECT_TRUE(part<QComboBox>(w, "LxBitRate")->isEnabled());
+    EXPECT_EQ(part<QLabel>(w, "FinishTimeLabel")->text(), QStringLiteral("00:00"));
 }
 
 TEST_F(RecordToMp3WindowTest, BatchWritesOneMp3PerSmallScene)
 {
     RecordToMp3Window& w = *m_window;
-    w.LxBatch->setChecked(true);
-    w.StartRecordBtn->click();
+    part<QCheckBox>(w, "LxBatch")->setChecked(true);
+    part<QPushButton>(w, "StartRecordBtn")->click();
     ASSERT_TRUE(m_clock.advanceUntil([&] { return exportDone(); }, 60000));
     EXPECT_EQ(files(), QStringList({QStringLiteral("大1-小10.mp3"), QStringLiteral("大1-小11.mp3")}));
     EXPECT_EQ(m_messages.value(0), tx(Text::ExportBatchDone).arg(2));
@@ -180,8 +189,8 @@ TEST_F(RecordToMp3WindowTest, BatchWritesOneMp3PerSmallScene)
 TEST_F(RecordToMp3WindowTest, WholeCatalogueBatchWritesEveryScene)
 {
     RecordToMp3Window& w = *m_window;
-    w.LxBatchAll->setChecked(true);
-    w.StartRecordBtn->click();
+    part<QCheckBox>(w, "LxBatchAll")->setChecked(true);
+    part<QPushButton>(w, "StartRecordBtn")->click();
     ASSERT_TRUE(m_clock.advanceUntil([&] { return exportDone(); }, 60000));
     EXPECT_EQ(files(), QStringList({QStringLiteral("大0-小00.mp3"), QStringLiteral("大0-小01.mp3"),
                                     QStringLiteral("大1-小10.mp3"), QStringLiteral("大1-小11.mp3")}));
@@ -190,12 +199,12 @@ TEST_F(RecordToMp3WindowTest, WholeCatalogueBatchWritesEveryScene)
 TEST_F(RecordToMp3WindowTest, ClosingDuringARealTimeExportAsksAndRemovesItsFiles)
 {
     RecordToMp3Window& w = *m_window;
-    w.LxFast->setChecked(false);
+    part<QCheckBox>(w, "LxFast")->setChecked(false);
     w.show();
-    w.StartRecordBtn->click();
+    part<QPushButton>(w, "StartRecordBtn")->click();
     ASSERT_TRUE(m_clock.advanceUntil([&] { return w.runningExport() && w.runningExport()->isReading(); }, 10000));
     m_clock.advance(1500);
-    EXPECT_FALSE(w.LxBitRate->isEnabled());
+    EXPECT_FALSE(part<QComboBox>(w, "LxBitRate")->isEnabled());
     EXPECT_EQ(files().size(), 1); // the recording
 
     m_answer = false;
