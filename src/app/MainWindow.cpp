@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/FatalEnd.h"
 #include "audio/KanaReader.h"
 #include "audio/Mixer.h"
 #include "export/ExportMixer.h"
@@ -75,8 +76,11 @@ void TForm1::FormCreate()
     // The settings come first: they may hold the content package's password.
     m_settings = m_store.load([] { return QRandomGenerator::global()->bounded(1, 20); });
     TLxJS::removeUnfinishedSaves(rankingFile());
-    m_content = std::make_unique<PackageFile>(m_programDir + tx(Text::ContentPackageFile),
-                                              package::effectiveContentPassword(m_settings.ContentPassword));
+    auto content = PackageFile::open(m_programDir + tx(Text::ContentPackageFile),
+                                     package::effectiveContentPassword(m_settings.ContentPassword));
+    if (!content)
+        endProcess(content.error());
+    m_content = std::move(content).value();
     m_windowAlpha = new WindowAlpha(this);
     qApp->installEventFilter(m_windowAlpha);
     LoadSkin(m_settings.NFaceIndex);
@@ -86,9 +90,15 @@ void TForm1::FormCreate()
     m_menu = new MainMenu(this);
     const QString libraryPath = m_files.dataFile(tx(Text::CustomLibraryFile));
     m_catalogue = std::make_unique<SceneCatalogue>(*m_content, [libraryPath](bool create) -> std::unique_ptr<PackageEntries> {
-        if (QFileInfo(libraryPath).isFile())
-            return std::make_unique<PackageFile>(libraryPath);
-        return create ? PackageFile::create(libraryPath) : nullptr;
+        const bool exists = QFileInfo(libraryPath).isFile();
+        if (!exists && !create)
+            return nullptr;
+        auto library = exists ? PackageFile::open(libraryPath) : PackageFile::create(libraryPath);
+        if (!library) {
+            qCWarning(lcApp).noquote() << library.error().message();
+            return nullptr;
+        }
+        return std::move(library).value();
     });
     m_catalogue->bigScene = m_settings.BigScene;
     m_catalogue->smallScene = m_settings.SmallScene;
