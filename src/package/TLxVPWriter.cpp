@@ -171,7 +171,6 @@ Status TLxVP::rewrite(const std::function<void()>& writeNewPackage)
     const Status written = detail::guarded(packageName, writeNewPackage);
     if (!written) {
         restoreAfterFailure();
-        idle();
         return written;
     }
     return OpenArchive(packageName);
