@@ -1,3 +1,5 @@
+// TLxVP's reading half: opening a package, its directory, decoding entries into streams and
+// files, and progress reports (see TLxVP.h; the writing half is TLxVPWriter.cpp).
 #include "package/TLxVP.h"
 
 #include "package/Internal.h"

@@ -165,6 +165,9 @@ private:
     void encodeEntry(QIODevice& source, QIODevice& target, Record& r, bool encrypt, const QString& password,
                      Operation kind);
     void writeDirectory(QFile& target, const QList<Record>& records);
+    // Copies the data block of `r` from the old package to the end of the new one and points
+    // `r` at its new place.
+    void copyBlock(QFile& old, QFile& target, Record& r) const;
     int indexOfEntryBytes(const QByteArray& name) const;
     static QString newPackagePrefix(const QString& packageFile);
     std::unique_ptr<package::TempFile> newPackageFile();

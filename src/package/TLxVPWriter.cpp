@@ -240,17 +240,20 @@ Status TLxVP::ReplaceStream(const QString& name, QIODevice& stream, bool encrypt
 
         // The entries after it move by the size difference. Each block is read from its own
         // recorded offset, so a package whose blocks are not contiguous is copied correctly too.
-        for (qsizetype j = index + 1; j < directory.size(); ++j) {
-            Record& e = directory[j];
-            if (!old.seek(m_archiveStart + e.dataOffset))
-                fail(oldPackageUnreadable());
-            e.dataOffset = target.pos() - m_archiveStart;
-            copyBytes(old, target, e.storedLength(), oldPackageUnreadable());
-        }
+        for (qsizetype j = index + 1; j < directory.size(); ++j)
+            copyBlock(old, target, directory[j]);
         old.close();
         writeDirectory(target, directory);
         commitNewPackage(*out);
     });
+}
+
+void TLxVP::copyBlock(QFile& old, QFile& target, Record& r) const
+{
+    if (!old.seek(m_archiveStart + r.dataOffset))
+        fail(oldPackageUnreadable());
+    r.dataOffset = target.pos() - m_archiveStart;
+    copyBytes(old, target, r.storedLength(), oldPackageUnreadable());
 }
 
 Status TLxVP::DeleteEntries(QStringList& names)
@@ -287,12 +290,8 @@ Status TLxVP::DeleteEntries(QStringList& names)
         QFile& target = out->file();
         // Bytes in front of the archive start stay in front of it.
         copyBytes(old, target, m_archiveStart, oldPackageUnreadable());
-        for (Record& r : directory) {
-            if (!old.seek(m_archiveStart + r.dataOffset))
-                fail(oldPackageUnreadable());
-            r.dataOffset = target.pos() - m_archiveStart;
-            copyBytes(old, target, r.storedLength(), oldPackageUnreadable());
-        }
+        for (Record& r : directory)
+            copyBlock(old, target, r);
         old.close();
         writeDirectory(target, directory);
         commitNewPackage(*out);

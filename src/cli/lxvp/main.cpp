@@ -5,6 +5,7 @@
 #include "package/TLxVP.h"
 #include "package/TempFile.h"
 
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -99,55 +100,49 @@ int list(TLxVP& vp)
     return 0;
 }
 
+int cannotDecode(const TLxVP& vp, const QString& name, const PackageError& error)
+{
+    say(QStringLiteral("%1: cannot decode entry \"%2\": %3 (the package is damaged or the password is wrong)")
+            .arg(vp.ArchiveFileName(), name, error.check));
+    return kDamaged;
+}
+
 int extract(TLxVP& vp, const QString& name, const QString& outPath, const QString& password)
 {
     if (vp.IndexOfEntry(name) < 0) {
         say(QStringLiteral("%1: there is no entry named \"%2\"").arg(vp.ArchiveFileName(), name));
         return kFailed;
     }
-    // Decode into a temporary file first: OUT appears complete or not at all, and nothing
-    // reaches standard output unless the entry's CRC matched.
-    const QString folder = outPath.isEmpty() ? vp.TempDirectory() : QFileInfo(outPath).absolutePath();
-    QString error;
-    auto temp = TempFile::create(folder, QStringLiteral(".lxvp"), &error);
-    if (!temp) {
-        say(error);
-        return kFailed;
-    }
-    if (const Status extracted = vp.ExtractStream(temp->file(), name, password); !extracted) {
-        say(QStringLiteral("%1: cannot decode entry \"%2\": %3 (the package is damaged or the password is wrong)")
-                .arg(vp.ArchiveFileName(), name, extracted.error().check));
-        return kDamaged;
-    }
-    if (!outPath.isEmpty()) {
-        const mode_t mask = ::umask(022);
-        ::umask(mask);
-        if (!temp->commitTo(outPath, 0666 & ~mask, &error)) {
-            say(error);
+    if (outPath.isEmpty()) {
+        // Decoded in memory, never in a shared temporary folder; nothing reaches standard
+        // output unless the entry's CRC matched.
+        QBuffer decoded;
+        decoded.open(QIODevice::ReadWrite);
+        if (const Status extracted = vp.ExtractStream(decoded, name, password); !extracted)
+            return cannotDecode(vp, name, extracted.error());
+        QFile out;
+        if (!out.open(stdout, QIODevice::WriteOnly) || out.write(decoded.data()) != decoded.size() || !out.flush()) {
+            say(QStringLiteral("cannot write to standard output"));
             return kFailed;
         }
         return 0;
     }
-    QFile& in = temp->file();
-    in.seek(0);
-    QFile out;
-    if (!out.open(stdout, QIODevice::WriteOnly))
+    // Decoded beside OUT and renamed over it: OUT appears complete or not at all.
+    QString error;
+    auto temp = TempFile::create(QFileInfo(outPath).absolutePath(), QStringLiteral(".lxvp"), &error);
+    if (!temp) {
+        say(error);
         return kFailed;
-    char buf[65536];
-    for (;;) {
-        const qint64 n = in.read(buf, sizeof buf);
-        if (n < 0) {
-            say(QStringLiteral("cannot read the decoded data"));
-            return kFailed;
-        }
-        if (n == 0)
-            break;
-        if (out.write(buf, n) != n) {
-            say(QStringLiteral("cannot write to standard output"));
-            return kFailed;
-        }
     }
-    return out.flush() ? 0 : kFailed;
+    if (const Status extracted = vp.ExtractStream(temp->file(), name, password); !extracted)
+        return cannotDecode(vp, name, extracted.error());
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    if (!temp->commitTo(outPath, 0666 & ~mask, &error)) {
+        say(error);
+        return kFailed;
+    }
+    return 0;
 }
 
 int addOrReplace(TLxVP& vp, bool replace, const QString& name, const QString& filePath, bool encrypt,
