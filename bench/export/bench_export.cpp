@@ -29,8 +29,9 @@ constexpr double kEncodeSeconds = 60.0;
 // The built-in small scene with the most sentence text.
 ExportScene longestScene()
 {
-    PackageFile content(QStringLiteral(TALVORA_CONTENT_PACKAGE), package::effectiveContentPassword());
-    SceneCatalogue catalogue(content, [](bool) { return nullptr; });
+    const std::unique_ptr<PackageFile> content =
+        PackageFile::open(QStringLiteral(TALVORA_CONTENT_PACKAGE), package::effectiveContentPassword()).value();
+    SceneCatalogue catalogue(*content, [](bool) { return nullptr; });
     catalogue.loadCatalogue();
     ExportScene longest;
     qsizetype longestChars = 0;

@@ -59,18 +59,18 @@ struct Fixture {
         file = dir.filePath(QStringLiteral("bench.lxp"));
         plain = sampleText();
         TLxVP vp;
-        installEntryCipher(vp, kPassword);
+        installEntryCipher(vp);
         vp.CompressionLevel = TFileCompressionLevel::fcDefault;
-        vp.CreateArchive(file);
         QBuffer b;
         b.setData(plain);
         b.open(QIODevice::ReadOnly);
-        vp.AddStream(QStringLiteral("m0"), b, false);
-        vp.AddStream(QStringLiteral("m2"), b, true);
+        if (!vp.CreateArchive(file) || !vp.AddStream(QStringLiteral("m0"), b, false)
+            || !vp.AddStream(QStringLiteral("m2"), b, true, kPassword))
+            std::fprintf(stderr, "cannot write the benchmark package\n");
         QFile f(file);
         f.open(QIODevice::ReadOnly);
         const QByteArray all = f.readAll();
-        const TLxVP::Record r0 = vp.entry(0), r2 = vp.entry(1);
+        const TLxVP::Record r0 = *vp.entry(0), r2 = *vp.entry(1);
         zlibStream = all.mid(r0.dataOffset, r0.compressedSize);
         envelope = all.mid(r2.dataOffset, r2.storedSize);
         std::fprintf(stderr, "entry %lld bytes; zlib stream %lld bytes; envelope %lld bytes\n",
@@ -89,9 +89,12 @@ void extractEntry(benchmark::State& state, const char* name, bool verifyCrc = tr
 {
     Fixture& f = fixture();
     TLxVP vp;
-    vp.OpenArchive(f.file);
+    if (!vp.OpenArchive(f.file)) {
+        state.SkipWithError("cannot open the package");
+        return;
+    }
     vp.VerifyFileCRC = verifyCrc;
-    installEntryCipher(vp, kPassword);
+    installEntryCipher(vp);
     // The output memory is reused from one run to the next, as in the raw runs below, so that
     // neither side pays the kernel for fresh pages.
     QByteArray bytes;
@@ -100,9 +103,9 @@ void extractEntry(benchmark::State& state, const char* name, bool verifyCrc = tr
         bytes.resize(0);
         QBuffer out(&bytes);
         out.open(QIODevice::WriteOnly);
-        vp.ExtractStream(out, QString::fromLatin1(name));
+        const Status extracted = vp.ExtractStream(out, QString::fromLatin1(name), kPassword);
         benchmark::DoNotOptimize(bytes.data());
-        if (bytes.size() != kEntrySize)
+        if (!extracted || bytes.size() != kEntrySize)
             state.SkipWithError("wrong size");
     }
     state.SetBytesProcessed(state.iterations() * kEntrySize);

@@ -74,10 +74,10 @@ std::unique_ptr<QDialog> optionsLikeDialog()
 
 void SwitchSkinWithWindowsOpen(benchmark::State& state)
 {
-    PackageFile content(QStringLiteral(CONTENT_PACKAGE));
+    const std::unique_ptr<PackageFile> content = PackageFile::open(QStringLiteral(CONTENT_PACKAGE)).value();
     std::vector<package::SkinData> skins;
     for (int n = 1; n <= SkinBook::kCount; ++n)
-        skins.push_back(*SkinBook::load(content, n));
+        skins.push_back(*SkinBook::load(*content, n));
 
     Settings settings = Settings::defaults();
     WordBarWindow bar(settings);

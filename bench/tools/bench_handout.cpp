@@ -19,8 +19,9 @@ namespace {
 
 PackageFile& package()
 {
-    static PackageFile file(QStringLiteral(CONTENT_PACKAGE), package::effectiveContentPassword());
-    return file;
+    static const std::unique_ptr<PackageFile> file =
+        PackageFile::open(QStringLiteral(CONTENT_PACKAGE), package::effectiveContentPassword()).value();
+    return *file;
 }
 
 // The small scenes of the first `bigScenes` big scenes (all of them with -1).

@@ -87,8 +87,11 @@ bool writePackage(const QList<PackageEntry>& entries, const QString& output, con
         TLxVP vp;
         vp.TempDir = scratch.path();
         vp.SyncWrites = false; // nobody reads this file until it is complete
-        package::installEntryCipher(vp, password);
-        vp.CreateArchive(file);
+        package::installEntryCipher(vp);
+        if (const package::Status created = vp.CreateArchive(file); !created) {
+            *error = created.error().message();
+            return false;
+        }
         for (const PackageEntry& e : entries) {
             if (vp.IndexOfEntry(e.name) >= 0) {
                 *error = QStringLiteral("two entries are named %1").arg(e.name);
@@ -97,14 +100,16 @@ bool writePackage(const QList<PackageEntry>& entries, const QString& output, con
             QBuffer source;
             source.setData(e.bytes);
             source.open(QIODevice::ReadOnly);
-            if (!vp.AddStream(e.name, source, e.encrypt)) {
-                *error = QStringLiteral("cannot add %1: %2").arg(e.name, vp.LastError);
+            if (const package::Status added = vp.AddStream(e.name, source, e.encrypt, password); !added) {
+                *error = QStringLiteral("cannot add %1: %2").arg(e.name, added.error().message());
                 return false;
             }
         }
-        if (entries.isEmpty() && !vp.WriteNewArchive()) {
-            *error = vp.LastError;
-            return false;
+        if (entries.isEmpty()) {
+            if (const package::Status written = vp.WriteNewArchive(); !written) {
+                *error = written.error().message();
+                return false;
+            }
         }
     }
     if (std::rename(QFile::encodeName(file).constData(), QFile::encodeName(output).constData()) != 0) {

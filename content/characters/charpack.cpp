@@ -31,7 +31,7 @@ std::optional<QByteArray> readFile(const QString& path)
     return f.readAll();
 }
 
-bool addEntry(TLxVP& package, const QString& name, const QByteArray& bytes)
+package::Status addEntry(TLxVP& package, const QString& name, const QByteArray& bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -66,13 +66,15 @@ int main(int argc, char** argv)
     const QString partial = out + QStringLiteral(".partial");
     QFile::remove(partial);
     TLxVP package;
-    package.CreateArchive(partial);
-    bool ok = addEntry(package, tx(Text::CharacterManifestEntry), *readFile(source.filePath(tx(Text::CharacterManifestEntry))));
+    package::Status written = package.CreateArchive(partial);
+    if (written)
+        written = addEntry(package, tx(Text::CharacterManifestEntry), *readFile(source.filePath(tx(Text::CharacterManifestEntry))));
     for (const QString& name : images)
-        ok = ok && addEntry(package, name, character->images.value(name));
+        if (written)
+            written = addEntry(package, name, character->images.value(name));
     package.CloseArchive();
-    if (!ok)
-        return fail(out + QStringLiteral(": ") + package.LastError);
+    if (!written)
+        return fail(written.error().message());
     QFile::remove(out);
     if (!QFile::rename(partial, out))
         return fail(out + QStringLiteral(": cannot be written"));

@@ -1,10 +1,8 @@
 // Fuzzes the package reader: every input is written to a file and opened, listed and
 // extracted (into memory, and one entry with its folder into a scratch folder). A damaged
-// package must end in the process-ending path (caught here) or a PackageError, never in a
-// crash, a sanitizer report, a file outside the scratch folder or a leftover temporary file.
+// package must end in a failed result, never in an exception, a crash, a sanitizer report, a
+// file outside the scratch folder or a leftover temporary file.
 #include "package/EntryCipher.h"
-#include "package/FatalEnd.h"
-#include "package/PackageError.h"
 #include "package/TLxVP.h"
 
 #include <QBuffer>
@@ -50,8 +48,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
     scratch() = QStringLiteral("%1/talvora-fuzz-%2").arg(base).arg(::getpid());
     QDir().mkpath(scratch());
-    // Ending the process becomes an exception that the harness catches.
-    setFatalHandler([](const QString& file, const QString& check) { throw FatalEnded{file, check}; });
     return 0;
 }
 
@@ -72,35 +68,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         vp.VerifyArchiveCRC = false; // let mutated packages reach the directory and entries
         vp.TempDir = scratch();
         vp.ExtractWithPath = true;
-        try {
-            vp.OpenArchive(path);
-        } catch (const FatalEnded&) {
+        if (!vp.OpenArchive(path))
             return 0;
-        }
-        installEntryCipher(vp, kPassword);
+        installEntryCipher(vp);
         const int count = vp.EntryCount();
-        for (int i = 0; i < count; ++i) {
-            TLxVP::Record r;
-            vp.GetEntry(i, r);
-            (void)r.fullName();
-        }
+        for (int i = 0; i < count; ++i)
+            (void)vp.entry(i)->fullName();
         for (int i = 0; i < qMin(count, 8); ++i) {
-            const QString name = vp.entry(i).fullName();
-            try {
-                QBuffer buf;
-                buf.open(QIODevice::ReadWrite);
-                vp.ExtractStream(buf, name);
-            } catch (const FatalEnded&) {
-            } catch (const PackageError&) {
-            }
+            QBuffer buf;
+            buf.open(QIODevice::ReadWrite);
+            (void)vp.ExtractStream(buf, vp.entry(i)->fullName(), kPassword);
         }
-        if (count > 0) {
-            try {
-                vp.ExtractFile(outDir, vp.entry(0).fullName());
-            } catch (const FatalEnded&) {
-            } catch (const PackageError&) {
-            }
-        }
+        if (count > 0)
+            (void)vp.ExtractFile(outDir, vp.entry(0)->fullName(), kPassword);
     }
     // Nothing may be written beside the scratch folder's own two names, and no temporary
     // file may survive the operation.

@@ -16,6 +16,9 @@ using namespace talvora::package;
 
 namespace {
 
+// The password the fuzz target reads enciphered entries with.
+const QString kSeedPassword = QStringLiteral("fuzz");
+
 QByteArray readAll(const QString& path)
 {
     QFile f(path);
@@ -34,8 +37,8 @@ void add(TLxVP& vp, const QString& name, const QByteArray& bytes, bool encrypt)
     QBuffer b;
     b.setData(bytes);
     b.open(QIODevice::ReadOnly);
-    if (!vp.AddStream(name, b, encrypt))
-        std::fprintf(stderr, "cannot add %s: %s\n", qPrintable(name), qPrintable(vp.LastError));
+    if (const Status added = vp.AddStream(name, b, encrypt, kSeedPassword); !added)
+        std::fprintf(stderr, "cannot add %s: %s\n", qPrintable(name), qPrintable(added.error().message()));
 }
 
 // The same package with its directory stored as raw records.
@@ -49,9 +52,9 @@ QByteArray withRawDirectory(const QByteArray& package)
         QString tmp = QDir::temp().filePath(QStringLiteral("seed-raw.lxp"));
         writeAll(tmp, package);
         TLxVP r;
-        r.OpenArchive(tmp);
+        (void)r.OpenArchive(tmp);
         for (int i = 0; i < r.EntryCount(); ++i)
-            raw += r.entry(i).encode();
+            raw += r.entry(i)->encode();
         r.CloseArchive();
         QFile::remove(tmp);
     }
@@ -73,7 +76,6 @@ int main(int argc, char** argv)
     }
     const QDir dir(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(dir.path());
-    const QString password = QStringLiteral("fuzz");
     auto fresh = [&](const QString& name) {
         const QString path = dir.filePath(name);
         QFile::remove(path);
@@ -82,14 +84,14 @@ int main(int argc, char** argv)
 
     {
         TLxVP vp;
-        vp.CreateArchive(fresh(QStringLiteral("empty.lxp")));
-        vp.WriteNewArchive();
+        if (!vp.CreateArchive(fresh(QStringLiteral("empty.lxp"))) || !vp.WriteNewArchive())
+            std::fprintf(stderr, "cannot write empty.lxp\n");
     }
     const QString all = fresh(QStringLiteral("methods.lxp"));
     {
         TLxVP vp;
-        installEntryCipher(vp, password);
-        vp.CreateArchive(all);
+        installEntryCipher(vp);
+        (void)vp.CreateArchive(all); // a failure shows at the first entry
         const QByteArray text = QByteArray("こんにちは   你好\r\n").repeated(20);
         add(vp, QStringLiteral("0-0.jtx"), text, false);               // method 0
         add(vp, QStringLiteral("short"), "tiny", false);                // method 1
@@ -103,7 +105,7 @@ int main(int argc, char** argv)
     {
         TLxVP vp;
         vp.SavePaths = true;
-        vp.CreateArchive(fresh(QStringLiteral("folders.lxp")));
+        (void)vp.CreateArchive(fresh(QStringLiteral("folders.lxp")));
         add(vp, QStringLiteral("sub\\inner\\file.txt"), "in a folder", false);
         add(vp, QStringLiteral("C:top.txt"), QByteArray("top").repeated(100), false);
     }

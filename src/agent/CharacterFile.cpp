@@ -141,22 +141,28 @@ std::optional<CharacterFile> CharacterFile::readFile(const QString& path, QStrin
     }
     // A damaged character file is an error the caller survives, not the end of the program.
     TLxVP package;
-    package.EndsProcessOnDamage = false;
-    const EntryReader entries = [&package](const QString& name) -> std::optional<QByteArray> {
+    if (const package::Status opened = package.OpenArchive(path); !opened) {
+        fail(error, opened.error().message());
+        return std::nullopt;
+    }
+    std::optional<package::PackageError> damage;
+    const EntryReader entries = [&package, &damage](const QString& name) -> std::optional<QByteArray> {
         if (package.IndexOfEntry(name) < 0)
             return std::nullopt;
         QBuffer out;
         out.open(QIODevice::WriteOnly);
-        package.ExtractStream(out, name);
+        if (const package::Status extracted = package.ExtractStream(out, name); !extracted) {
+            damage = extracted.error();
+            return std::nullopt;
+        }
         return out.data();
     };
-    try {
-        package.OpenArchive(path);
-        return read(entries, error);
-    } catch (const package::PackageError& e) {
-        fail(error, path + QStringLiteral(": ") + e.message());
+    std::optional<CharacterFile> character = read(entries, error);
+    if (damage) {
+        fail(error, damage->message());
         return std::nullopt;
     }
+    return character;
 }
 
 } // namespace talvora::agent

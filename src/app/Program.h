@@ -1,6 +1,8 @@
 #pragma once
-// What the process runs: the user's files, the settings file read first, and the reader
-// session built over them with every registered tool.
+// What the process runs: the user's files, the settings file read first, the content package,
+// and the reader session built over them with every registered tool. The program cannot go
+// on without its content: while it starts, a content package or entry that cannot be read
+// ends it (FatalEnd.h, after the start-up box).
 #include "reader/ReaderSession.h"
 
 namespace talvora {
@@ -15,6 +17,9 @@ public:
     SettingsStore& settingsFile() { return m_settingsFile; }
 
 private:
+    // Reads the settings and opens the content package with them.
+    ReaderSession::Setup sessionSetup(bool windowEffects, Shell shell, audio::SpeechEngine& speech);
+
     UserFiles m_files;
     SettingsStore m_settingsFile;
     ReaderSession m_session;

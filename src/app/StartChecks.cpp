@@ -1,5 +1,6 @@
 #include "app/StartChecks.h"
 
+#include "app/FatalEnd.h"
 #include "package/TLxVP.h"
 #include "support/Log.h"
 #include "support/TextTable.h"
@@ -26,7 +27,8 @@ QStringList requiredFiles()
 bool contentPackageHasMarker(const QString& programDir)
 {
     TLxVP package;
-    package.OpenArchive(programDir + tx(Text::ContentPackageFile));
+    if (const package::Status opened = package.OpenArchive(programDir + tx(Text::ContentPackageFile)); !opened)
+        endProcess(opened.error());
     const bool found = package.IndexOfEntry(tx(Text::ContentMarkerEntry)) >= 0;
     package.CloseArchive();
     return found;

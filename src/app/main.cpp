@@ -1,11 +1,11 @@
 // Process entry: the command line, the start checks, the main window, the message loop.
 #include "app/ExitSignals.h"
+#include "app/FatalEnd.h"
 #include "app/Platform.h"
 #include "app/Program.h"
 #include "app/RegisteredTools.h"
 #include "app/StartChecks.h"
 #include "audio/SpeechEngine.h"
-#include "package/FatalEnd.h"
 #include "support/BundledFonts.h"
 #include "support/DesktopOpen.h"
 #include "support/ModalLoop.h"
@@ -111,7 +111,7 @@ void loadQtTranslations(QApplication& app)
         qCInfo(lcApp) << "Qt's Chinese translations are not installed";
 }
 
-// A damaged content package ends the process from inside the package reader: on its own with a
+// A damaged content package ends the process (FatalEnd.h): on its own with a
 // line on standard error, which a user who started the program from the desktop menu never
 // sees. While the program starts, the box comes first; the end follows when it closes.
 void showStartError(const QString& packageFile, const QString& check)
@@ -175,7 +175,7 @@ int main(int argc, char** argv)
             if (QWidget* box = QApplication::activeModalWidget())
                 box->close();
         });
-    package::FatalHandler packageEnd = package::setFatalHandler(showStartError);
+    FatalHandler packageEnd = setFatalHandler(showStartError);
     if (!contentPackageHasMarker(programDir)) {
         QMessageBox::critical(nullptr, tx(Text::MessageCaption), tx(Text::DamagedPackageMessage));
         return 1;
@@ -184,7 +184,7 @@ int main(int argc, char** argv)
     useBundledFonts(programDir);
     Program program(programDir, windowEffects, desktopShell(), audio::speechEngine());
     ReaderSession& session = program.session();
-    package::setFatalHandler(std::move(packageEnd));
+    setFatalHandler(std::move(packageEnd));
     QObject::disconnect(closeStartBox);
     QObject::connect(&exitSignals, &ExitSignals::exitRequested, &session, [&session](int signal) {
         qCInfo(lcApp) << "ending on signal" << signal;

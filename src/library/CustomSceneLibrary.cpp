@@ -1,7 +1,6 @@
 #include "library/CustomSceneLibrary.h"
 
 #include "library/SceneCatalogue.h"
-#include "package/PackageError.h"
 #include "package/TLxVP.h"
 #include "support/TLxJS.h"
 #include "support/TextCodec.h"
@@ -48,51 +47,59 @@ QByteArray listBytes(const QStringList& lines)
     return list.saveToBytes();
 }
 
-QByteArray extractBytes(TLxVP& vp, const QString& name)
+package::Result<QByteArray> extractBytes(TLxVP& vp, const QString& name)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    vp.ExtractStream(buffer, name);
+    if (const package::Status extracted = vp.ExtractStream(buffer, name); !extracted)
+        return extracted.error();
+    buffer.close();
     return bytes;
 }
 
-QStringList extractList(TLxVP& vp, const QString& name)
+package::Result<QStringList> extractList(TLxVP& vp, const QString& name)
 {
+    const package::Result<QByteArray> bytes = extractBytes(vp, name);
+    if (!bytes)
+        return bytes.error();
     TLxJS list;
-    list.loadFromBytes(extractBytes(vp, name));
+    list.loadFromBytes(*bytes);
     return list.Lines;
 }
 
-// Entry `name` of a package that is not trusted: nothing when it is absent, a PackageError
-// when it is larger than a text of the library can be or does not decode.
-std::optional<QStringList> untrustedList(TLxVP& vp, const QString& name)
+// Entry `name` of a package that is not trusted: nothing when it is absent, an error when it
+// is larger than a text of the library can be or does not decode.
+package::Result<std::optional<QStringList>> untrustedList(TLxVP& vp, const QString& name)
 {
     const int index = vp.IndexOfEntry(name);
     if (index < 0)
-        return std::nullopt;
-    if (vp.entry(index).uncompressedSize > CustomSceneLibrary::kMaxTextBytes)
-        throw package::PackageError(tx(Text::CustomSharedTooLarge).arg(name));
-    return extractList(vp, name);
+        return std::optional<QStringList>();
+    if (vp.entry(index)->uncompressedSize > CustomSceneLibrary::kMaxTextBytes)
+        return package::PackageError{vp.ArchiveFileName(), tx(Text::CustomSharedTooLarge).arg(name)};
+    package::Result<QStringList> list = extractList(vp, name);
+    if (!list)
+        return list.error();
+    return std::optional<QStringList>(std::move(list).value());
 }
 
 // Why the library at `path` cannot be read, or nothing.
 std::optional<QString> damageOf(const QString& path)
 {
-    try {
-        TLxVP vp;
-        vp.EndsProcessOnDamage = false;
-        vp.OpenArchive(path);
-        if (vp.IndexOfEntry(titleEntry()) >= 0) {
-            if (vp.IndexOfEntry(numberEntry()) < 0)
-                return tx(Text::CustomListsMismatch);
-            if (extractList(vp, titleEntry()).size() != extractList(vp, numberEntry()).size())
-                return tx(Text::CustomListsMismatch);
-        }
-        for (int i = 0; i < vp.EntryCount(); ++i)
-            extractBytes(vp, vp.entry(i).fullName());
-    } catch (const package::PackageError& e) {
-        return e.message();
+    TLxVP vp;
+    if (const package::Status opened = vp.OpenArchive(path); !opened)
+        return opened.error().message();
+    if (vp.IndexOfEntry(titleEntry()) >= 0) {
+        if (vp.IndexOfEntry(numberEntry()) < 0)
+            return tx(Text::CustomListsMismatch);
+        const package::Result<QStringList> titles = extractList(vp, titleEntry());
+        const package::Result<QStringList> numbers = extractList(vp, numberEntry());
+        if (titles && numbers && titles->size() != numbers->size())
+            return tx(Text::CustomListsMismatch);
+    }
+    for (int i = 0; i < vp.EntryCount(); ++i) {
+        if (const package::Result<QByteArray> bytes = extractBytes(vp, vp.entry(i)->fullName()); !bytes)
+            return bytes.error().message();
     }
     return std::nullopt;
 }
@@ -175,13 +182,22 @@ void CustomSceneLibrary::readLists()
     if (!fileExists())
         return;
     TLxVP vp;
-    vp.OpenArchive(m_path);
+    if (const package::Status opened = vp.OpenArchive(m_path); !opened) {
+        m_error = opened.error().message();
+        return;
+    }
     for (int i = 0; i < vp.EntryCount(); ++i)
-        m_entries.append(vp.entry(i).fullName().toLower());
+        m_entries.append(vp.entry(i)->fullName().toLower());
     if (vp.IndexOfEntry(titleEntry()) < 0)
         return;
-    m_titles = extractList(vp, titleEntry());
-    m_numbers = extractList(vp, numberEntry());
+    const package::Result<QStringList> titles = extractList(vp, titleEntry());
+    const package::Result<QStringList> numbers = extractList(vp, numberEntry());
+    if (!titles || !numbers) {
+        m_error = (titles ? numbers.error() : titles.error()).message();
+        return;
+    }
+    m_titles = *titles;
+    m_numbers = *numbers;
 }
 
 QString CustomSceneLibrary::freeNumber(const QString& candidate, const QStringList& pending, bool stamped) const
@@ -212,43 +228,44 @@ QList<CustomSceneLibrary::Write> CustomSceneLibrary::listWrites(const QStringLis
     return {{numberEntry(), listBytes(numbers)}, {titleEntry(), listBytes(titles)}};
 }
 
+package::Status CustomSceneLibrary::writeWorkCopy(const QString& work, const QList<Write>& writes,
+                                                   QStringList deletions) const
+{
+    TLxVP vp;
+    package::Status status = fileExists() ? vp.OpenArchive(work) : vp.CreateArchive(work);
+    if (status && !deletions.isEmpty())
+        status = vp.DeleteEntries(deletions);
+    for (const Write& w : writes) {
+        if (!status)
+            break;
+        QBuffer source;
+        source.setData(w.bytes);
+        source.open(QIODevice::ReadOnly);
+        status = vp.IndexOfEntry(w.entry) >= 0 ? vp.ReplaceStream(w.entry, source, false)
+                                               : vp.AddStream(w.entry, source, false);
+    }
+    return status;
+}
+
 bool CustomSceneLibrary::commit(const QList<Write>& writes, QStringList deletions)
 {
     m_error.clear();
     const QString work = workCopy(m_path);
     QFile::remove(work);
-    bool ok = true;
-    {
-        TLxVP vp;
-        if (fileExists()) {
-            if (!QFile::copy(m_path, work)) {
-                m_error = tx(Text::CustomCannotWrite).arg(work);
-                return false;
-            }
-            vp.OpenArchive(work);
-        } else {
-            vp.CreateArchive(work);
-        }
-        if (!deletions.isEmpty())
-            ok = vp.DeleteEntries(deletions);
-        for (const Write& w : writes) {
-            if (!ok)
-                break;
-            QBuffer source;
-            source.setData(w.bytes);
-            source.open(QIODevice::ReadOnly);
-            ok = vp.IndexOfEntry(w.entry) >= 0 ? vp.ReplaceStream(w.entry, source, false) : vp.AddStream(w.entry, source, false);
-        }
-        if (!ok)
-            m_error = vp.LastError;
-        vp.CloseArchive();
+    if (fileExists() && !QFile::copy(m_path, work)) {
+        QFile::remove(work);
+        m_error = tx(Text::CustomCannotWrite).arg(work);
+        return false;
     }
+    const package::Status written = writeWorkCopy(work, writes, std::move(deletions));
     std::error_code error;
-    if (ok)
+    if (written)
         std::filesystem::rename(QFile::encodeName(work).toStdString(), QFile::encodeName(m_path).toStdString(), error);
-    if (!ok || error) {
-        if (error)
-            m_error = QString::fromStdString(error.message());
+    if (!written || error) {
+        // A full disk, say: the library stays as it was, and the manager says so.
+        m_error = tx(Text::CustomCannotSave)
+                      .arg(QDir::toNativeSeparators(m_path),
+                           written ? QString::fromStdString(error.message()) : written.error().check);
         QFile::remove(work);
         return false;
     }
@@ -307,8 +324,12 @@ std::optional<QStringList> CustomSceneLibrary::sentenceLines(int index) const
     if (index < 0 || index >= count() || !m_entries.contains(entry.toLower()))
         return std::nullopt;
     TLxVP vp;
-    vp.OpenArchive(m_path);
-    return extractList(vp, entry);
+    if (const package::Status opened = vp.OpenArchive(m_path); !opened)
+        return std::nullopt;
+    package::Result<QStringList> lines = extractList(vp, entry);
+    if (!lines)
+        return std::nullopt;
+    return std::move(lines).value();
 }
 
 bool CustomSceneLibrary::saveSentences(int index, const QStringList& japanese, const QStringList& chinese)
@@ -324,6 +345,8 @@ bool CustomSceneLibrary::saveSentences(int index, const QStringList& japanese, c
 std::optional<QString> CustomSceneLibrary::setAsideIfDamaged(const QString& path)
 {
     QFile::remove(workCopy(path));
+    for (const QString& leftover : TLxVP::LeftoverFiles(workCopy(path)))
+        QFile::remove(leftover);
     if (!QFileInfo(path).isFile())
         return std::nullopt;
     const auto why = damageOf(path);
@@ -438,45 +461,44 @@ CustomSceneLibrary::SharedLibrary CustomSceneLibrary::readShared(const QString& 
         shared.error = tx(Text::CustomSharedNotLibrary);
         return shared;
     }
-    try {
-        TLxVP vp;
-        vp.EndsProcessOnDamage = false;
-        vp.OpenArchive(path);
-        const auto titles = untrustedList(vp, titleEntry());
-        const auto numbers = untrustedList(vp, numberEntry());
-        if (!titles || !numbers) {
-            shared.error = tx(Text::CustomSharedNotLibrary);
-            return shared;
-        }
-        if (titles->size() != numbers->size()) {
-            shared.error = tx(Text::CustomListsMismatch);
-            return shared;
-        }
-        if (titles->size() > kMaxSharedDialogues) {
-            shared.error = tx(Text::CustomSharedTooMany).arg(titles->size()).arg(kMaxSharedDialogues);
-            return shared;
-        }
-        for (qsizetype i = 0; i < titles->size(); ++i) {
-            const QString title = cleanSharedTitle(titles->at(i));
-            if (title != titles->at(i))
-                shared.notes.append(tx(Text::CustomSharedTitleCleaned).arg(title));
-            std::optional<QStringList> lines;
-            try {
-                lines = untrustedList(vp, numbers->at(i) + tx(Text::CustomSentenceFileSuffix));
-            } catch (const package::PackageError&) {
-                shared.notes.append(tx(Text::CustomSharedDamagedDialogue).arg(title));
-                continue;
-            }
-            if (!lines) {
-                shared.notes.append(tx(Text::CustomSharedMissingDialogue).arg(title));
-                continue;
-            }
-            shared.dialogues.append({title, *lines});
-        }
-    } catch (const package::PackageError& e) {
-        shared.dialogues.clear();
-        shared.notes.clear();
+    const auto damaged = [&shared](const package::PackageError& e) {
         shared.error = tx(Text::CustomSharedDamaged).arg(e.message());
+        return shared;
+    };
+    TLxVP vp;
+    if (const package::Status opened = vp.OpenArchive(path); !opened)
+        return damaged(opened.error());
+    const auto titles = untrustedList(vp, titleEntry());
+    if (!titles)
+        return damaged(titles.error());
+    const auto numbers = untrustedList(vp, numberEntry());
+    if (!numbers)
+        return damaged(numbers.error());
+    if (!*titles || !*numbers) {
+        shared.error = tx(Text::CustomSharedNotLibrary);
+        return shared;
+    }
+    const QStringList& titleList = **titles;
+    const QStringList& numberList = **numbers;
+    if (titleList.size() != numberList.size()) {
+        shared.error = tx(Text::CustomListsMismatch);
+        return shared;
+    }
+    if (titleList.size() > kMaxSharedDialogues) {
+        shared.error = tx(Text::CustomSharedTooMany).arg(titleList.size()).arg(kMaxSharedDialogues);
+        return shared;
+    }
+    for (qsizetype i = 0; i < titleList.size(); ++i) {
+        const QString title = cleanSharedTitle(titleList.at(i));
+        if (title != titleList.at(i))
+            shared.notes.append(tx(Text::CustomSharedTitleCleaned).arg(title));
+        const auto lines = untrustedList(vp, numberList.at(i) + tx(Text::CustomSentenceFileSuffix));
+        if (!lines)
+            shared.notes.append(tx(Text::CustomSharedDamagedDialogue).arg(title));
+        else if (!*lines)
+            shared.notes.append(tx(Text::CustomSharedMissingDialogue).arg(title));
+        else
+            shared.dialogues.append({title, **lines});
     }
     return shared;
 }

@@ -9,6 +9,8 @@
 // Beside editing, the class imports loose dialogue files (*.dialog.txt) at start-up, copies
 // the library for sharing (*.SKC), reads a shared copy defensively and adds chosen dialogues
 // from it, and sets a damaged library aside.
+#include "package/PackageError.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -62,8 +64,8 @@ public:
 
     // When the library at `path` cannot be read (damaged package, a title list without a
     // matching number list, an entry that does not decode), renames it aside to a free name
-    // (`path` + a suffix) and returns that name; a copy left over by an interrupted change is
-    // removed. Nothing when the library is sound or absent.
+    // (`path` + a suffix) and returns that name; the copy and the package writer's files left
+    // over by an interrupted change are removed. Nothing when the library is sound or absent.
     static std::optional<QString> setAsideIfDamaged(const QString& path);
     // Imports every `*.dialog.txt` file of `folder` (sorted by name) as a dialogue titled with
     // the file name up to its first "."; UTF-8 text is converted to the library's code page.
@@ -110,8 +112,10 @@ private:
     // `candidate`, or the first number after it that neither the library nor `pending` uses.
     QString freeNumber(const QString& candidate, const QStringList& pending, bool stamped) const;
     QString freeTitle(const QString& title, const QStringList& taken) const;
-    // Writes `writes` and deletes `deletions` in one change and reads the lists again.
+    // Writes `writes` and deletes `deletions` in one change and reads the lists again; a
+    // failure leaves the library as it was, with the reason in lastError().
     bool commit(const QList<Write>& writes, QStringList deletions = {});
+    package::Status writeWorkCopy(const QString& work, const QList<Write>& writes, QStringList deletions) const;
     QList<Write> listWrites(const QStringList& titles, const QStringList& numbers) const;
 
     QString m_path;

@@ -9,8 +9,8 @@ class PackageEntries {
 public:
     virtual ~PackageEntries() = default;
     virtual bool hasEntry(const QString& name) const = 0;
-    // The entry's decoded bytes. A missing or damaged entry ends the process, as for every
-    // entry the program extracts without checking first.
+    // The entry's decoded bytes. A missing or damaged entry is reported to the package's
+    // failure channel and gives empty bytes.
     virtual QByteArray extract(const QString& name) = 0;
 };
 

@@ -1,6 +1,6 @@
 #include "package/EntryCipher.h"
 
-#include "package/PackageError.h"
+#include "package/Internal.h"
 #include "package/PackageFormat.h"
 #include "package/TLxVP.h"
 
@@ -101,7 +101,7 @@ void readExactly(QIODevice& in, std::uint8_t* data, qint64 size, const char* wha
     while (done < size) {
         const qint64 got = in.read(reinterpret_cast<char*>(data) + done, size - done);
         if (got <= 0)
-            throw PackageError(QStringLiteral("cannot read the %1 of an enciphered entry").arg(QLatin1String(what)));
+            throw detail::Failure(QStringLiteral("cannot read the %1 of an enciphered entry").arg(QLatin1String(what)));
         done += got;
     }
 }
@@ -109,7 +109,7 @@ void readExactly(QIODevice& in, std::uint8_t* data, qint64 size, const char* wha
 void writeAll(QIODevice& out, const std::uint8_t* data, qint64 size)
 {
     if (out.write(reinterpret_cast<const char*>(data), size) != size)
-        throw PackageError(QStringLiteral("cannot write deciphered data: %1").arg(out.errorString()));
+        throw detail::Failure(QStringLiteral("cannot write deciphered data: %1").arg(out.errorString()));
 }
 
 void systemRandom(std::uint8_t* data, std::size_t size)
@@ -119,9 +119,7 @@ void systemRandom(std::uint8_t* data, std::size_t size)
         data[i] = static_cast<std::uint8_t>(gen->bounded(256));
 }
 
-} // namespace
-
-void decryptEntryStream(QIODevice& in, QIODevice& out, quint32 size, const QString& password)
+void decipher(QIODevice& in, QIODevice& out, quint32 size, const QString& password)
 {
     std::uint8_t salt[8], iv[8], key[32];
     readExactly(in, salt, 8, "salt");
@@ -142,7 +140,7 @@ void decryptEntryStream(QIODevice& in, QIODevice& out, quint32 size, const QStri
     explicit_bzero(buf.data(), buf.size());
 }
 
-void encryptEntryStream(QIODevice& in, QIODevice& out, const QString& password, const RandomSource& random)
+void encipher(QIODevice& in, QIODevice& out, const QString& password, const RandomSource& random)
 {
     const RandomSource& draw = random ? random : RandomSource(systemRandom);
     std::uint8_t salt[8], iv[8], key[32];
@@ -161,7 +159,7 @@ void encryptEntryStream(QIODevice& in, QIODevice& out, const QString& password, 
         while (n < kCipherChunk) {
             const qint64 got = in.read(reinterpret_cast<char*>(buf.data()) + n, kCipherChunk - n);
             if (got < 0)
-                throw PackageError(QStringLiteral("cannot read the data to encipher"));
+                throw detail::Failure(QStringLiteral("cannot read the data to encipher"));
             if (got == 0)
                 break;
             n += got;
@@ -176,14 +174,23 @@ void encryptEntryStream(QIODevice& in, QIODevice& out, const QString& password, 
     explicit_bzero(buf.data(), buf.size());
 }
 
-void installEntryCipher(TLxVP& package, const QString& password)
+} // namespace
+
+Status decryptEntryStream(QIODevice& in, QIODevice& out, quint32 size, const QString& password)
 {
-    package.Password = password;
-    package.OnDecryptStream = [](QIODevice& in, QIODevice& out, quint32 size, const QString& pw) {
-        decryptEntryStream(in, out, size, pw);
-    };
+    return detail::guarded(QString(), [&] { decipher(in, out, size, password); });
+}
+
+Status encryptEntryStream(QIODevice& in, QIODevice& out, const QString& password, const RandomSource& random)
+{
+    return detail::guarded(QString(), [&] { encipher(in, out, password, random); });
+}
+
+void installEntryCipher(TLxVP& package)
+{
+    package.OnDecryptStream = decryptEntryStream;
     package.OnEncryptStream = [](QIODevice& in, QIODevice& out, const QString& pw) {
-        encryptEntryStream(in, out, pw);
+        return encryptEntryStream(in, out, pw);
     };
 }
 

@@ -4,6 +4,8 @@
 // Key = SHA-256(salt || password bytes in the code page), all 32 bytes used as the Blowfish key.
 // Blowfish runs in CBC mode; a last partial block of r bytes is XORed with the first r bytes
 // of Blowfish-encrypt(chaining value), so nothing is padded.
+#include "package/PackageError.h"
+
 #include <QIODevice>
 #include <QString>
 
@@ -47,15 +49,16 @@ using RandomSource = std::function<void(std::uint8_t* data, std::size_t size)>;
 
 // The decryption handler: reads the envelope of `size` bytes from `in` (positioned at its
 // first byte) and writes the size - 16 plaintext bytes to `out`, leaving `in` just past the
-// envelope. Performs no checks of the result. A read past the end of `in` throws PackageError.
-void decryptEntryStream(QIODevice& in, QIODevice& out, quint32 size, const QString& password);
+// envelope. Performs no checks of the result. Fails on a read past the end of `in` and on a
+// write failure.
+Status decryptEntryStream(QIODevice& in, QIODevice& out, quint32 size, const QString& password);
 
 // The encryption handler: enciphers everything of `in` from its current position and
 // appends the envelope to `out` at its current position.
-void encryptEntryStream(QIODevice& in, QIODevice& out, const QString& password,
+Status encryptEntryStream(QIODevice& in, QIODevice& out, const QString& password,
                         const RandomSource& random = {});
 
-// Sets `password` and installs both handlers on a package component.
-void installEntryCipher(TLxVP& package, const QString& password);
+// Installs both handlers on a package component; the operations take the password.
+void installEntryCipher(TLxVP& package);
 
 } // namespace talvora::package

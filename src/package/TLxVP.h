@@ -2,20 +2,21 @@
 // TLxVP: a package file of named entries (see PackageFormat.h for the layout). It reads
 // packages, decodes entries into streams or files, and writes packages: create, add,
 // replace and delete entries. Enciphered entries are read and written only through the
-// OnDecryptStream and OnEncryptStream events (EntryCipher.h supplies the handlers).
+// OnDecryptStream and OnEncryptStream events (EntryCipher.h supplies the handlers), with the
+// password the caller passes to the operation. The reading half is TLxVP.cpp, the writing
+// half TLxVPWriter.cpp.
 //
-// A missing or damaged package ends the process (FatalEnd.h) instead of raising an error;
-// so does a call that needs an open package when none is open, and extracting an entry that
-// does not exist: callers that are not sure ask IndexOfEntry first. The cases are listed
-// at each operation. "Damaged" includes every check of sizes and offsets against the file
-// size made before they are used, and unsafe names in ExtractFile.
-//
-// Errors that reach the caller as PackageError: a damaged zlib stream or envelope while
-// decoding, read and write failures during extraction, and errors raised by event handlers.
+// Every operation that can fail returns a Status or a Result (PackageError.h): a missing or
+// damaged package, a call that needs an open package when none is open, an entry that does
+// not exist, a damaged zlib stream or envelope, a wrong password, a read or write failure
+// and an exception of an event handler. "Damaged" includes every check of sizes and offsets
+// against the file size made before they are used, and unsafe names in ExtractFile. The
+// failures are listed at each operation; a failed operation leaves the package as it was.
 //
 // Every change writes a complete new package in the package's own folder, flushes it and
 // renames it over the old one, so the file on disk is always the old or the new package.
 // The file is not held open between operations. Not thread-safe: one thread at a time.
+#include "package/PackageError.h"
 #include "package/PackageFormat.h"
 
 #include <QFile>
@@ -40,6 +41,9 @@ class TLxVP : public QObject {
 public:
     using Record = package::DirectoryRecord;
     using TFileCompressionLevel = package::TFileCompressionLevel;
+    using Status = package::Status;
+    template<class T>
+    using Result = package::Result<T>;
 
     // What an operation is doing; selects how progress is reported.
     enum class Operation { Idle, ReadingDirectory, Extracting, Adding, Replacing, WritingDirectory, MovedIntoPlace };
@@ -57,19 +61,14 @@ public:
     // New package files reach the disk before they replace the old one. A tool that writes a
     // package from scratch into a file nobody reads yet may turn this off to go faster.
     bool SyncWrites = true;
-    QString Password;             // handed to the encryption events
-    // A missing or damaged package ends the process, as the program's own packages must. Off,
-    // the same failures throw PackageError instead: for files whose damage the program
-    // survives (a character file).
-    bool EndsProcessOnDamage = true;
     QString TempDir;              // folder for temporary files; empty: the system's
 
-    // ---- Events (each optional). ----
+    // ---- Events (each optional). An exception of a handler fails the operation. ----
     std::function<void()> OnArchiveOpened;
     // Writes the size - 16 plaintext bytes of the envelope at `in` to `out`.
-    std::function<void(QIODevice& in, QIODevice& out, quint32 size, const QString& password)> OnDecryptStream;
+    std::function<package::Status(QIODevice& in, QIODevice& out, quint32 size, const QString& password)> OnDecryptStream;
     // Appends the envelope of all of `in` (from its current position) to `out`.
-    std::function<void(QIODevice& in, QIODevice& out, const QString& password)> OnEncryptStream;
+    std::function<package::Status(QIODevice& in, QIODevice& out, const QString& password)> OnEncryptStream;
     std::function<void(const QString& fullName)> OnStreamExtracted;
     std::function<void(const QString& fileName)> OnFileExtracted;
     // Asked when ExtractFile finds its target present; `replace` starts false.
@@ -79,72 +78,69 @@ public:
 
     // ---- Reading. ----
 
-    // Opens a package: false (and closed) when `fileName` is empty. Ends the process when the
-    // file is missing or unreadable, its format version is not 3, the archive CRC does not
-    // match (while VerifyArchiveCRC is on), the directory cannot be read, or any size or
-    // offset of the trailer or a record does not fit the file. An exception from
-    // OnArchiveOpened also ends it.
-    bool OpenArchive(const QString& fileName);
+    // Opens a package. Fails (and leaves it closed) when `fileName` is empty, the file is
+    // missing or unreadable, its format version is not 3, the archive CRC does not match
+    // (while VerifyArchiveCRC is on), the directory cannot be read, any size or offset of the
+    // trailer or a record does not fit the file, or OnArchiveOpened throws.
+    Status OpenArchive(const QString& fileName);
     void CloseArchive();
     bool isOpen() const { return m_archiveStart >= 0; }
     QString ArchiveFileName() const { return m_fileName; }
 
-    // The next three end the process when no package is open.
+    // The number of entries; 0 when no package is open.
     int EntryCount() const;
-    // Ends the process when `index` is outside the directory.
-    void GetEntry(int index, Record& record) const;
-    Record entry(int index) const;
-    // The first entry whose full name equals `name` ignoring the case of A-Z, or -1. With
-    // SavePaths on, a drive prefix ("C:") of the name's folder is ignored.
+    // Fails when no package is open or `index` is outside the directory.
+    Result<Record> entry(int index) const;
+    // The first entry whose full name equals `name` ignoring the case of A-Z; -1 when there is
+    // none or no package is open. With SavePaths on, a drive prefix ("C:") of the name's
+    // folder is ignored.
     int IndexOfEntry(const QString& name) const;
 
     // Appends the decoded bytes of entry `name` (full name, case of A-Z ignored) to `out`,
-    // which must be empty. Ends the process when no package is open, no entry has that name,
-    // the package file cannot be opened, the entry is enciphered while Password is blank or
-    // OnDecryptStream is unset, or (VerifyFileCRC on) the decoded bytes' CRC is wrong.
-    void ExtractStream(QIODevice& out, const QString& name);
+    // which must be empty; `password` opens an enciphered entry. Fails when no package is
+    // open, no entry has that name, the package file cannot be opened, the entry is
+    // enciphered while `password` is blank or OnDecryptStream is unset, the data do not
+    // decode, or (VerifyFileCRC on) the decoded bytes' CRC is wrong. Deciphered data stay in
+    // memory.
+    Status ExtractStream(QIODevice& out, const QString& name, const QString& password = {});
     // Decodes entry `name` into `destFolder`/[entry folder, with ExtractWithPath]/name. The
-    // file appears complete or not at all. Ends the process like ExtractStream, when the
-    // folder cannot be created, and when the entry's name (or, with ExtractWithPath, its
-    // folder) is empty, "." or "..", absolute, holds a drive prefix or a separator where none
-    // belongs, so that nothing is ever written outside `destFolder`. Backslashes in
-    // `destFolder` count as separators; doubled separators collapse and a trailing one is
-    // dropped.
-    void ExtractFile(const QString& destFolder, const QString& name);
+    // file appears complete or not at all. Fails like ExtractStream, when the folder cannot be
+    // created, and when the entry's name (or, with ExtractWithPath, its folder) is empty, "."
+    // or "..", absolute, holds a drive prefix or a separator where none belongs, so that
+    // nothing is ever written outside `destFolder`. Backslashes in `destFolder` count as
+    // separators; doubled separators collapse and a trailing one is dropped.
+    Status ExtractFile(const QString& destFolder, const QString& name, const QString& password = {});
 
-    // Archive start + `relative`; ends the process when no package is open.
-    qint64 ArchiveOffset(qint64 relative) const;
+    // Archive start + `relative`; fails when no package is open.
+    Result<qint64> ArchiveOffset(qint64 relative) const;
     QString TempDirectory() const;
     // CRC-32 of `stream`'s bytes from `start` up to (size - `tail`); the position is kept.
-    static quint32 StreamCRC32(QIODevice& stream, qint64 start, qint64 tail);
+    static Result<quint32> StreamCRC32(QIODevice& stream, qint64 start, qint64 tail);
 
-    // ---- Writing. ----
+    // ---- Writing. A failed change leaves the package file and the open package as they were. ----
 
     // Starts a new, empty package under `fileName`; nothing is written until the first
-    // AddStream (or WriteNewArchive). Ends the process when a file of that name exists.
-    void CreateArchive(const QString& fileName);
+    // AddStream (or WriteNewArchive). Fails when the name is empty or a file of that name exists.
+    Status CreateArchive(const QString& fileName);
     // Writes the file of a package started with CreateArchive and still without one, with
-    // zero entries. False (LastError says why) when it cannot be written.
-    bool WriteNewArchive();
+    // zero entries. Fails when there is no such package or the file cannot be written.
+    Status WriteNewArchive();
     // Adds an entry holding all of `stream` (read from its first byte). The entry's name is
-    // the part of `name` after the last backslash or colon. Ends the process when no package
-    // is open or an entry of that name exists. Encrypts when `encrypt` is true and
-    // OnEncryptStream is set. False, with LastError set and the package unchanged, when the
-    // new package cannot be written.
-    bool AddStream(const QString& name, QIODevice& stream, bool encrypt);
-    // Replaces the data of entry `name`; ends the process when no package is open or no entry
-    // has that name. Otherwise as AddStream.
-    bool ReplaceStream(const QString& name, QIODevice& stream, bool encrypt);
+    // the part of `name` after the last backslash or colon. Enciphers with `password` when
+    // `encrypt` is true and OnEncryptStream is set. Fails when no package is open, the name is
+    // longer than 255 bytes, an entry of that name exists, or the new package cannot be written.
+    Status AddStream(const QString& name, QIODevice& stream, bool encrypt, const QString& password = {});
+    // Replaces the data of entry `name`; fails when no package is open or no entry has that
+    // name. Otherwise as AddStream.
+    Status ReplaceStream(const QString& name, QIODevice& stream, bool encrypt, const QString& password = {});
     // Removes every entry whose full name is a line of `names` (a drive prefix of a line is
     // ignored) and removes the matched lines; the package is rewritten even when nothing
-    // matched. Ends the process when no package is open or the entries cannot be copied. False,
-    // with LastError set and the old package reopened, when the new directory cannot be
-    // written or the file cannot be moved into place.
-    [[nodiscard]] bool DeleteEntries(QStringList& names);
+    // matched. Fails when no package is open or the new package cannot be written.
+    Status DeleteEntries(QStringList& names);
 
-    // Why the last AddStream, ReplaceStream, WriteNewArchive or DeleteEntries returned false:
-    // the one way the writer reports a failure the caller can act on.
-    QString LastError;
+    // The new package files that changes of `packageFile` interrupted by a kill left beside
+    // it: hidden files of exactly the name pattern the writer uses, nothing else.
+    static QStringList LeftoverFiles(const QString& packageFile);
 
     // The trailer of the open package.
     const package::Trailer& trailer() const { return m_trailer; }
@@ -157,23 +153,28 @@ protected:
                                                            const QString& prefix = QStringLiteral("ZLB"));
 
 private:
-    // The one way out of a missing or damaged package: the end of the process, or a
-    // PackageError when EndsProcessOnDamage is off.
+    // Inside an operation: a failed check of the open package, or of `packageFile`.
     [[noreturn]] void fail(const QString& check) const;
-    [[noreturn]] void failOn(const QString& packageFile, const QString& check) const;
+    [[noreturn]] static void failOn(const QString& packageFile, const QString& check);
     void requireOpen() const;
+    void openArchive(const QString& fileName);
     int findEntry(const QByteArray& fullName) const;
-    void extractEntryTo(int index, QIODevice& out, QIODevice* source = nullptr);
+    const Record& recordAt(int index) const;
+    void extractEntryTo(int index, QIODevice& out, const QString& password);
     void decode(QIODevice& in, qint64 inputLimit, const Record& r, QIODevice& out, quint32& crc);
-    void encodeEntry(QIODevice& source, QIODevice& target, Record& r, bool encrypt, Operation kind);
+    void encodeEntry(QIODevice& source, QIODevice& target, Record& r, bool encrypt, const QString& password,
+                     Operation kind);
     void writeDirectory(QFile& target, const QList<Record>& records);
+    // Copies the data block of `r` from the old package to the end of the new one and points
+    // `r` at its new place.
+    void copyBlock(QFile& old, QFile& target, Record& r) const;
     int indexOfEntryBytes(const QByteArray& name) const;
+    static QString newPackagePrefix(const QString& packageFile);
     std::unique_ptr<package::TempFile> newPackageFile();
     void commitNewPackage(package::TempFile& file);
     void restoreAfterFailure();
-    // Runs `writeNewPackage`, then reopens the package; a failure restores the old state and
-    // gives false with LastError set.
-    bool rewrite(const std::function<void()>& writeNewPackage);
+    // Runs `writeNewPackage`, then reopens the package; a failure restores the old state.
+    Status rewrite(const std::function<void()>& writeNewPackage);
     void progress(Operation kind, qint64 done, qint64 total);
     void idle();
     Record newRecord(const QString& name) const;

@@ -1,7 +1,7 @@
 #pragma once
 // A temporary file created exclusively (O_EXCL, random name) and deleted when the object
 // dies, also when an error unwinds the stack. While it lives its name is registered, so that
-// the process-ending path (FatalEnd.h) can delete it before the process exits.
+// the program's process-ending path can delete it before the process exits.
 #include <QFile>
 #include <QString>
 

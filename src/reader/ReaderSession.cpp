@@ -2,7 +2,6 @@
 
 #include "audio/KanaReader.h"
 #include "library/CustomSceneLibrary.h"
-#include "package/ContentPassword.h"
 #include "reader/MainMenu.h"
 #include "reader/ReaderCommands.h"
 #include "reader/Skins.h"
@@ -50,9 +49,15 @@ const UserFiles& withoutUnfinishedRanking(const UserFiles& files)
 SceneCatalogue::LibraryOpener libraryOpener(const QString& libraryPath)
 {
     return [libraryPath](bool create) -> std::unique_ptr<PackageEntries> {
-        if (QFileInfo(libraryPath).isFile())
-            return std::make_unique<PackageFile>(libraryPath);
-        return create ? PackageFile::create(libraryPath) : nullptr;
+        const bool exists = QFileInfo(libraryPath).isFile();
+        if (!exists && !create)
+            return nullptr;
+        auto library = exists ? PackageFile::open(libraryPath) : PackageFile::create(libraryPath);
+        if (!library) {
+            qCWarning(lcApp).noquote() << library.error().message();
+            return nullptr;
+        }
+        return std::move(library).value();
     };
 }
 
@@ -66,12 +71,11 @@ ReaderSession::ReaderSession(Setup setup)
     , m_shell(std::move(setup.shell))
     , m_tools(setup.tools)
     , m_prepareMixer(std::move(setup.prepareMixer))
-    , m_content(m_files.programDir() + tx(Text::ContentPackageFile),
-                package::effectiveContentPassword(m_settings.ContentPassword))
+    , m_content(std::move(setup.content))
     , m_bar(m_settings)
     , m_windowAlpha(new WindowAlpha(&m_bar))
     , m_menu(new MainMenu(&m_bar))
-    , m_catalogue(m_content, libraryOpener(m_files.dataFile(tx(Text::CustomLibraryFile))))
+    , m_catalogue(*m_content, libraryOpener(m_files.dataFile(tx(Text::CustomLibraryFile))))
     , m_cast(m_files.programDir(), m_settings, setup.speech)
     , m_engine(m_catalogue, *this, m_settings)
     , m_frame(m_bar, m_engine, m_cast, m_settings, m_windowEffects,
@@ -83,7 +87,7 @@ ReaderSession::ReaderSession(Setup setup)
                            },
                            m_files.programDir() + tx(Text::MusicFolder),
                            [this](const QString& message) { m_shell.showError(message); }, draw})
-    , m_toolContext{*this,    m_content, m_catalogue,    m_cast,  m_engine,         *this,  m_frame,
+    , m_toolContext{*this,    *m_content, m_catalogue,    m_cast,  m_engine,         *this,  m_frame,
                     m_bar,    m_music,   m_files,        m_settingsFile, m_shell,   m_settings, m_windowEffects}
 {
     m_bar.setObjectName(QStringLiteral("TForm1"));
@@ -257,7 +261,7 @@ void ReaderSession::applyTranslucency(const SettingsChange& change)
 
 void ReaderSession::loadSkin(int n)
 {
-    if (const std::optional<package::SkinData> skin = SkinBook::load(m_content, n))
+    if (const std::optional<package::SkinData> skin = SkinBook::load(*m_content, n))
         applySkin(*skin);
     else
         qCWarning(lcApp).noquote() << "the skin of scheme" << SkinBook::scheme(n) << "is not one this program reads";
@@ -289,6 +293,10 @@ void ReaderSession::startUp()
         m_bar.ShowTipBalloon();
         m_bar.raise();
     }
+    // From now on an entry that cannot be read is told to the learner, and the program goes on.
+    m_content->setFailureChannel([this](const package::PackageError& error) {
+        m_shell.showError(tx(Text::ContentEntryDamaged).arg(error.check));
+    });
     // Right after the first sentence is on its way: the speech starts after the greetings,
     // and by then it reads the built-in sentences without the dictionary.
     clock().singleShot(0, this, [this] { loadKnownReadings(); });
@@ -296,10 +304,10 @@ void ReaderSession::startUp()
 
 void ReaderSession::loadKnownReadings()
 {
-    if (!m_content.hasEntry(tx(Text::KanaReadingsEntry)))
+    if (!m_content->hasEntry(tx(Text::KanaReadingsEntry)))
         return;
     TLxJS readings;
-    readings.loadFromBytes(m_content.extract(tx(Text::KanaReadingsEntry)));
+    readings.loadFromBytes(m_content->extract(tx(Text::KanaReadingsEntry)));
     audio::KanaReader::addKnownReadings(readings.Lines);
 }
 

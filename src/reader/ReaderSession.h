@@ -31,11 +31,13 @@ class WindowAlpha;
 class ReaderSession : public QObject, public ReadingHost {
     Q_OBJECT
 public:
-    // What the session is built over; `settings` were read from `settingsFile` before.
+    // What the session is built over; `settings` were read from `settingsFile` before, the
+    // content package opened with them.
     struct Setup {
         const UserFiles& files;
         SettingsStore& settingsFile;
         Settings settings;
+        std::unique_ptr<PackageFile> content;
         bool windowEffects = false;
         Shell shell;
         audio::SpeechEngine& speech;
@@ -50,7 +52,7 @@ public:
     Settings& settings() { return m_settings; }
     WordBarWindow& wordBar() { return m_bar; }
     MainMenu& menu() { return *m_menu; }
-    PackageEntries& content() { return m_content; }
+    PackageEntries& content() { return *m_content; }
     SceneCatalogue& catalogue() { return m_catalogue; }
     CharacterCast& cast() { return m_cast; }
     ReadingEngine& engine() { return m_engine; }
@@ -129,7 +131,7 @@ private:
     const Shell m_shell;
     const ToolRegistry& m_tools;
     const std::function<void()> m_prepareMixer;
-    PackageFile m_content;
+    std::unique_ptr<PackageFile> m_content;
     WordBarWindow m_bar;
     WindowAlpha* m_windowAlpha;
     MainMenu* m_menu;

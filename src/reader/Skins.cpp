@@ -28,11 +28,8 @@ QString SkinBook::listCaption(int n)
 
 std::optional<package::SkinData> SkinBook::load(PackageFile& content, int n)
 {
-    TLxVP& archive = content.archive();
-    const QString password = archive.Password;
-    archive.Password.clear();
+    // A skin entry that cannot be read has gone to the content package's failure channel.
     const QByteArray stored = content.extract(package::skinEntryName(scheme(n)));
-    archive.Password = password;
     const std::optional<QByteArray> data = package::readStoredSkin(stored);
     return data ? package::SkinData::fromBytes(*data) : std::nullopt;
 }

@@ -8,5 +8,6 @@ namespace talvora {
 Q_DECLARE_LOGGING_CATEGORY(lcApp)
 Q_DECLARE_LOGGING_CATEGORY(lcAudio)
 Q_DECLARE_LOGGING_CATEGORY(lcReader)
+Q_DECLARE_LOGGING_CATEGORY(lcPackage)
 
 } // namespace talvora

@@ -1,9 +1,13 @@
 // Reading the manifest and images of a character file.
 #include "TestCharacters.h"
 
+#include "package/PackageFormat.h"
 #include "support/TextTable.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +88,44 @@ TEST(CharacterFile, ReadsACharacterFileFromDisk)
 
     EXPECT_FALSE(agent::CharacterFile::readFile(folder.filePath(QStringLiteral("Gone.lxc")), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("Gone.lxc")));
+}
+
+TEST(CharacterFile, ADamagedCharacterFileIsAnErrorNamingItsCheck)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Leo.lxc"));
+    ASSERT_TRUE(writeCharacterFile(path, makeTestCharacter(QStringLiteral("Leo"), {"Greet"})));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    file.close();
+    // One changed byte of the first entry's data, the trailer's CRC made to fit again: the
+    // package opens, and the entry fails its own check.
+    QByteArray changed = good;
+    changed[0] = static_cast<char>(changed[0] ^ 0x5A);
+    const qsizetype body = changed.size() - package::kTrailerSize;
+    package::Trailer trailer = package::Trailer::decode(changed.constData() + body);
+    trailer.crc = package::crc32(0, changed.constData(), body);
+    changed = changed.left(body) + trailer.encode();
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QStringList checks; // one of them names the failure
+    };
+    const Case cases[] = {
+        {"cut short", good.left(100), {QStringLiteral("shorter than a package trailer")}},
+        {"a changed byte", changed, {QStringLiteral("zlib error"), QStringLiteral("CRC of entry")}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        QString error;
+        EXPECT_FALSE(agent::CharacterFile::readFile(path, &error)) << c.what;
+        EXPECT_TRUE(error.contains(path)) << c.what << ": " << error.toStdString();
+        EXPECT_TRUE(std::any_of(c.checks.cbegin(), c.checks.cend(), [&](const QString& check) { return error.contains(check); }))
+            << c.what << ": " << error.toStdString();
+    }
 }
 
 } // namespace

@@ -83,12 +83,13 @@ inline bool writeCharacterFile(const QString& path, const agent::CharacterFile& 
 {
     const QHash<QString, QByteArray> entries = characterEntries(c);
     TLxVP package;
-    package.CreateArchive(path);
+    if (!package.CreateArchive(path).ok())
+        return false;
     for (auto it = entries.begin(); it != entries.end(); ++it) {
         QBuffer buffer;
         buffer.setData(it.value());
         buffer.open(QIODevice::ReadOnly);
-        if (!package.AddStream(it.key(), buffer, false))
+        if (!package.AddStream(it.key(), buffer, false).ok())
             return false;
     }
     package.CloseArchive();

@@ -2,6 +2,7 @@
 #include "ProgramFixture.h"
 #include "audio/Mixer.h"
 #include "audio/SpeechEngine.h"
+#include "package/ContentPassword.h"
 #include "support/Clock.h"
 #include "support/TLxJS.h"
 #include "support/TextTable.h"
@@ -119,8 +120,11 @@ TEST_F(ProgramFixture, ADeclaredToolOpensFromItsMenuItemAndByItsId)
 
     UserFiles files(programDir);
     SettingsStore settingsFile(files, false);
-    ReaderSession session({files, settingsFile, settingsFile.load([] { return 4; }), false, shell(),
-                           audio::speechEngine(), tools, {}});
+    auto content = PackageFile::open(programDir + tx(Text::ContentPackageFile),
+                                     package::effectiveContentPassword(std::nullopt));
+    ASSERT_TRUE(content);
+    ReaderSession session({files, settingsFile, settingsFile.load([] { return 4; }), std::move(content).value(), false,
+                           shell(), audio::speechEngine(), tools, {}});
     session.wordBar().show();
     QAction* item = session.menu().item(QStringLiteral("NotesMenu"));
     ASSERT_NE(item, nullptr);

@@ -25,8 +25,8 @@ struct SkinFixture : ProgramFixture {
     }
     QString sheetOf(int scheme)
     {
-        PackageFile content(programDir + tx(Text::ContentPackageFile));
-        return SkinBook::load(content, scheme)->styleSheet;
+        const auto content = PackageFile::open(programDir + tx(Text::ContentPackageFile));
+        return SkinBook::load(**content, scheme)->styleSheet;
     }
     static int markedScheme(ReaderSession& form)
     {

@@ -2,7 +2,6 @@
 // file and line, and no package is written.
 #include "package/ContentPassword.h"
 #include "package/EntryCipher.h"
-#include "package/FatalEnd.h"
 #include "package/TLxVP.h"
 #include "support/TLxJS.h"
 #include "support/TextTable.h"
@@ -81,14 +80,14 @@ protected:
     {
         QBuffer b;
         b.open(QIODevice::ReadWrite);
-        vp.ExtractStream(b, name);
+        const package::Status extracted = vp.ExtractStream(b, name, package::effectiveContentPassword());
+        EXPECT_TRUE(extracted.ok()) << extracted.error().message().toStdString();
         TLxJS list;
         list.loadFromBytes(b.data());
         return list.Lines;
     }
 
     QTemporaryDir m_dir;
-    package::ScopedFatalEnd m_fatal;
 };
 
 } // namespace
@@ -98,8 +97,8 @@ TEST_F(Builder, WritesTheCatalogueEntries)
     const BuildResult r = build();
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     TLxVP vp;
-    ASSERT_TRUE(vp.OpenArchive(output()));
-    package::installEntryCipher(vp, package::effectiveContentPassword());
+    ASSERT_TRUE(vp.OpenArchive(output()).ok());
+    package::installEntryCipher(vp);
     EXPECT_EQ(entryLines(vp, tx(Text::BigSceneListEntry)), (QStringList{QStringLiteral("第一"), QStringLiteral("第二")}));
     EXPECT_EQ(entryLines(vp, QStringLiteral("1") + tx(Text::SmallSceneListSuffix)),
               (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
@@ -114,13 +113,13 @@ TEST_F(Builder, WritesTheCatalogueEntries)
     EXPECT_EQ(entryLines(vp, tx(Text::TipListEntry)), (QStringList{QStringLiteral("第一条。"), QStringLiteral("第二条。")}));
     EXPECT_EQ(entryLines(vp, tx(Text::DefaultPlaylistEntry)), QStringList{QStringLiteral("01-tune.mid")});
     // Sentence files are GB18030 with CR LF, enciphered; the others are not.
-    const TLxVP::Record sentences = vp.entry(vp.IndexOfEntry(QStringLiteral("0-0") + tx(Text::SentenceFileSuffix)));
+    const TLxVP::Record sentences = *vp.entry(vp.IndexOfEntry(QStringLiteral("0-0") + tx(Text::SentenceFileSuffix)));
     EXPECT_GE(sentences.method, 2);
-    const TLxVP::Record tips = vp.entry(vp.IndexOfEntry(tx(Text::TipListEntry)));
+    const TLxVP::Record tips = *vp.entry(vp.IndexOfEntry(tx(Text::TipListEntry)));
     EXPECT_LE(tips.method, 1);
     QBuffer raw;
     raw.open(QIODevice::ReadWrite);
-    vp.ExtractStream(raw, QStringLiteral("0-0") + tx(Text::SentenceFileSuffix));
+    ASSERT_TRUE(vp.ExtractStream(raw, QStringLiteral("0-0") + tx(Text::SentenceFileSuffix), package::effectiveContentPassword()).ok());
     EXPECT_TRUE(raw.data().startsWith(QByteArray::fromHex("a4b3a4f3a4cba4c1a4cf"))); // こんにちは in GB18030
     EXPECT_TRUE(raw.data().endsWith("\r\n"));
 }

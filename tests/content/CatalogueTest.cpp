@@ -2,7 +2,6 @@
 // the catalogue names exists, the lists line up, every sentence line is a pair.
 #include "package/ContentPassword.h"
 #include "package/EntryCipher.h"
-#include "package/FatalEnd.h"
 #include "package/StoredSkin.h"
 #include "package/TLxVP.h"
 #include "support/TLxJS.h"
@@ -24,9 +23,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(QFileInfo::exists(QStringLiteral(CONTENT_PACKAGE))) << CONTENT_PACKAGE;
-        ASSERT_TRUE(m_package.OpenArchive(QStringLiteral(CONTENT_PACKAGE)));
-        // As the program installs it: the content password (no settings override here).
-        package::installEntryCipher(m_package, package::effectiveContentPassword());
+        ASSERT_TRUE(m_package.OpenArchive(QStringLiteral(CONTENT_PACKAGE)).ok());
+        package::installEntryCipher(m_package);
     }
 
     bool has(const QString& name) const { return m_package.IndexOfEntry(name) >= 0; }
@@ -38,7 +36,9 @@ protected:
             return {};
         QBuffer b;
         b.open(QIODevice::ReadWrite);
-        m_package.ExtractStream(b, name);
+        // As the program reads it: with the content password (no settings override here).
+        const package::Status extracted = m_package.ExtractStream(b, name, package::effectiveContentPassword());
+        EXPECT_TRUE(extracted.ok()) << extracted.error().message().toStdString();
         TLxJS lines;
         lines.loadFromBytes(b.data());
         // Text lists end every line with CR LF and carry no byte-order mark.
@@ -47,7 +47,6 @@ protected:
         return lines.Lines;
     }
 
-    package::ScopedFatalEnd m_fatal;
     TLxVP m_package;
 };
 
@@ -76,7 +75,7 @@ TEST_F(Catalogue, ScenesLineUpWithTheirEntries)
             SCOPED_TRACE(QStringLiteral("%1 / %2").arg(big[b], small[s]).toStdString());
             ASSERT_TRUE(has(sentenceFile(b, s)));
             // Sentence files are enciphered with the content password.
-            const TLxVP::Record r = m_package.entry(m_package.IndexOfEntry(sentenceFile(b, s)));
+            const TLxVP::Record r = *m_package.entry(m_package.IndexOfEntry(sentenceFile(b, s)));
             EXPECT_TRUE(r.method == 2 || r.method == 3) << int(r.method);
             const QStringList lines = list(sentenceFile(b, s));
             int kept = 0;
@@ -175,6 +174,6 @@ TEST_F(Catalogue, NoEntryIsLeftOver)
         expected << package::skinEntryName(n);
     QSet<QString> present;
     for (int i = 0; i < m_package.EntryCount(); ++i)
-        present << m_package.entry(i).fullName();
+        present << m_package.entry(i)->fullName();
     EXPECT_EQ(present, expected);
 }

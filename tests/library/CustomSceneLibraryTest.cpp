@@ -12,10 +12,15 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace talvora;
@@ -38,11 +43,11 @@ void writeFile(const QString& path, const QByteArray& bytes)
 QByteArray entryBytes(const QString& package, const QString& entry)
 {
     TLxVP vp;
-    vp.OpenArchive(package);
+    EXPECT_TRUE(vp.OpenArchive(package).ok());
     QByteArray bytes;
     QBuffer b(&bytes);
     b.open(QIODevice::WriteOnly);
-    vp.ExtractStream(b, entry);
+    EXPECT_TRUE(vp.ExtractStream(b, entry).ok());
     return bytes;
 }
 
@@ -57,16 +62,47 @@ void writePackage(const QString& path, const QList<QPair<QString, QByteArray>>& 
     QFile::remove(path);
     TLxVP vp;
     vp.SyncWrites = false;
-    vp.CreateArchive(path);
+    ASSERT_TRUE(vp.CreateArchive(path).ok());
     for (const auto& [name, bytes] : entries) {
         QBuffer b;
         b.setData(bytes);
         b.open(QIODevice::ReadOnly);
-        ASSERT_TRUE(vp.AddStream(name, b, false)) << vp.LastError.toStdString();
+        const package::Status added = vp.AddStream(name, b, false);
+        ASSERT_TRUE(added.ok()) << added.error().message().toStdString();
     }
     if (entries.isEmpty()) {
-        ASSERT_TRUE(vp.WriteNewArchive());
+        ASSERT_TRUE(vp.WriteNewArchive().ok());
     }
+}
+
+// Files written beyond `bytes` fail as they do on a full disk, while the object lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_signal)(int) = nullptr;
+};
+
+// The hidden files a package writer left beside `folder`'s libraries.
+QStringList writerLeftovers(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".custom.lxp*ZLB*")}, QDir::Files | QDir::Hidden | QDir::System);
 }
 
 QByteArray lines(const QStringList& l)
@@ -150,9 +186,61 @@ TEST_F(CustomLibrary, DeletingADialogueKeepsTheOthersAfterARestart)
     EXPECT_EQ(again.sentenceLines(1), (QStringList{QStringLiteral("c-j0   c-c0"), QStringLiteral("c-j1   c-c1")}));
     EXPECT_EQ(again.sentenceLines(0)->first(), QStringLiteral("a-j0   a-c0"));
     TLxVP vp;
-    vp.OpenArchive(path());
+    ASSERT_TRUE(vp.OpenArchive(path()).ok());
     EXPECT_LT(vp.IndexOfEntry(gone), 0);
     EXPECT_EQ(vp.EntryCount(), 4);
+}
+
+TEST_F(CustomLibrary, AChangeThatCannotBeWrittenIsAMessageAndTheLibraryStays)
+{
+    // A nearly full disk: the working copy of the library still fits, the changed library
+    // does not; or not even the copy fits. Each change fails with a message for the
+    // manager, the library stays as it was, and no working copy is left behind.
+    CustomSceneLibrary lib = withDialogues({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    const QByteArray before = readFile(path());
+    const QString work = path() + tx(Text::CustomLibraryWorkSuffix);
+    const QString failedSave = tx(Text::CustomCannotSave).arg(path(), QStringLiteral("@"));
+    const QString failedCopy = tx(Text::CustomCannotWrite).arg(work);
+    // Sentences that do not compress: more than the disk has room for.
+    QStringList longLines;
+    QRandomGenerator random(7);
+    for (int i = 0; i < 300; ++i) {
+        QString line;
+        for (int k = 0; k < 20; ++k)
+            line += QChar(char16_t(0x4E00 + random.bounded(0x5000)));
+        longLines.append(line);
+    }
+    struct Case {
+        const char* what;
+        rlim_t limit;
+        std::function<bool()> change;
+        QString message; // what lastError() starts with
+    };
+    const Case cases[] = {
+        {"new sentences", rlim_t(before.size()), [&] { return lib.saveSentences(0, longLines, longLines); },
+         failedSave.left(failedSave.indexOf(u'@'))},
+        {"a new dialogue", rlim_t(before.size()),
+         [&] { return lib.addDialogue(QString(100, u'题')) == CustomSceneLibrary::AddResult::Added; },
+         failedSave.left(failedSave.indexOf(u'@'))},
+        {"a deletion", rlim_t(before.size() / 2), [&] { return lib.deleteDialogue(1); }, failedCopy},
+        {"a renaming", rlim_t(before.size() / 2), [&] { return lib.renameDialogue(0, QStringLiteral("x")); }, failedCopy},
+    };
+    for (const Case& c : cases) {
+        bool changed = true;
+        {
+            FileSizeLimit full(c.limit);
+            changed = c.change();
+        }
+        EXPECT_FALSE(changed) << c.what;
+        EXPECT_TRUE(lib.lastError().startsWith(c.message)) << c.what << ": " << lib.lastError().toStdString();
+        EXPECT_EQ(readFile(path()), before) << c.what;
+        EXPECT_FALSE(QFile::exists(work)) << c.what;
+        EXPECT_TRUE(writerLeftovers(dir.path()).isEmpty()) << c.what;
+        EXPECT_EQ(lib.titles(), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})) << c.what;
+    }
+    // With room again, the same change goes through.
+    EXPECT_TRUE(lib.deleteDialogue(1));
+    EXPECT_EQ(CustomSceneLibrary(path()).titles(), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
 }
 
 TEST_F(CustomLibrary, DeletingTheOnlyDialogueDeletesTheFile)
@@ -430,6 +518,25 @@ TEST_F(CustomLibrary, ADamagedLibraryIsSetAsideAndASoundOneKept)
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("custom.lxp*")}, QDir::Files).size(), 2);
 }
 
+TEST_F(CustomLibrary, WhatAKilledChangeLeftIsRemovedAtStartAndTheLearnersFilesStay)
+{
+    withDialogues({QStringLiteral("a")});
+    const QByteArray library = readFile(path());
+    // The package writer's temporary files of the working copy: hidden, six random characters.
+    const QStringList leftovers{QStringLiteral(".custom.lxp.new.ZLBab12CD"), QStringLiteral(".custom.lxp.new.ZLB000000")};
+    // Files of the learner's that only resemble them.
+    const QStringList kept{QStringLiteral("custom.lxp.backup"), QStringLiteral(".custom.lxp.new.ZLBnotes.txt"),
+                           QStringLiteral("custom.lxp.new.ZLBab12CD"), QStringLiteral(".custom.lxp.new.ZLBab12C")};
+    for (const QString& name : leftovers + kept)
+        writeFile(in(name), "bytes");
+    EXPECT_FALSE(CustomSceneLibrary::setAsideIfDamaged(path()));
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFile::exists(in(name))) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_EQ(readFile(in(name)), QByteArray("bytes")) << name.toStdString();
+    EXPECT_EQ(readFile(path()), library);
+}
+
 // ---- Changes killed at random moments. ----
 
 TEST_F(CustomLibrary, AChangeKilledAtAnyMomentLeavesTheOldOrTheNewLibrary)
@@ -446,6 +553,7 @@ TEST_F(CustomLibrary, AChangeKilledAtAnyMomentLeavesTheOldOrTheNewLibrary)
         churn.waitForFinished();
 
         ASSERT_FALSE(CustomSceneLibrary::setAsideIfDamaged(path())) << "round " << round;
+        EXPECT_TRUE(writerLeftovers(dir.path()).isEmpty()) << "round " << round;
         const CustomSceneLibrary lib(path());
         ASSERT_EQ(lib.titles().size(), lib.numbers().size()) << "round " << round;
         QStringList numbers = lib.numbers();

@@ -40,7 +40,7 @@ QByteArray encipher(const QByteArray& plain, const QString& password, const Rand
     in.setData(plain);
     in.open(QIODevice::ReadOnly);
     out.open(QIODevice::ReadWrite);
-    encryptEntryStream(in, out, password, random);
+    EXPECT_OK(encryptEntryStream(in, out, password, random));
     return out.data();
 }
 
@@ -50,7 +50,7 @@ QByteArray decipher(const QByteArray& envelope, const QString& password)
     in.setData(envelope);
     in.open(QIODevice::ReadOnly);
     out.open(QIODevice::ReadWrite);
-    decryptEntryStream(in, out, static_cast<quint32>(envelope.size()), password);
+    EXPECT_OK(decryptEntryStream(in, out, static_cast<quint32>(envelope.size()), password));
     EXPECT_EQ(in.pos(), envelope.size()); // left just past the envelope
     return out.data();
 }
@@ -280,9 +280,9 @@ TEST(Envelope, TruncatedSaltOrVectorIsAReadError)
     in.setData(QByteArray("short"));
     in.open(QIODevice::ReadOnly);
     out.open(QIODevice::ReadWrite);
-    EXPECT_THROW(decryptEntryStream(in, out, 21, QStringLiteral("pw")), PackageError);
+    EXPECT_FAILS(decryptEntryStream(in, out, 21, QStringLiteral("pw")), "cannot read the salt");
     in.close();
     in.setData(QByteArray("12345678abc"));
     in.open(QIODevice::ReadOnly);
-    EXPECT_THROW(decryptEntryStream(in, out, 21, QStringLiteral("pw")), PackageError);
+    EXPECT_FAILS(decryptEntryStream(in, out, 21, QStringLiteral("pw")), "cannot read the initialisation vector");
 }

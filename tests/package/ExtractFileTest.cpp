@@ -28,7 +28,7 @@ protected:
     void openOne(TLxVP& vp, const QByteArray& name, const QByteArray& folder = {}, const QByteArray& content = "data")
     {
         writeFile(path(QStringLiteral("pkg.lxp")), buildPackage(content, {stored(name, folder, content)}));
-        ASSERT_TRUE(vp.OpenArchive(path(QStringLiteral("pkg.lxp"))));
+        ASSERT_OK(vp.OpenArchive(path(QStringLiteral("pkg.lxp"))));
     }
 
     // Every file below the scratch folder, relative, except the package.
@@ -54,7 +54,7 @@ TEST_F(Extract, WritesTheEntryIntoTheFolder)
     openOne(vp, "file.txt", {}, "contents");
     QStringList extracted;
     vp.OnFileExtracted = [&](const QString& f) { extracted << f; };
-    vp.ExtractFile(path(QStringLiteral("out")), QStringLiteral("FILE.TXT"));
+    EXPECT_OK(vp.ExtractFile(path(QStringLiteral("out")), QStringLiteral("FILE.TXT")));
     EXPECT_EQ(readFile(path(QStringLiteral("out/file.txt"))), QByteArray("contents"));
     EXPECT_EQ(extracted, QStringList{path(QStringLiteral("out/file.txt"))});
     EXPECT_EQ(allFiles(), QStringList{QStringLiteral("out/file.txt")});
@@ -65,10 +65,10 @@ TEST_F(Extract, DoubledAndTrailingSeparatorsNameTheSameFolder)
     TLxVP vp;
     openOne(vp, "file.txt");
     const QString base = m_dir.path();
-    vp.ExtractFile(base + QStringLiteral("//a///b/"), QStringLiteral("file.txt"));
+    EXPECT_OK(vp.ExtractFile(base + QStringLiteral("//a///b/"), QStringLiteral("file.txt")));
     EXPECT_TRUE(QFile::exists(base + QStringLiteral("/a/b/file.txt")));
     QFile::remove(base + QStringLiteral("/a/b/file.txt"));
-    vp.ExtractFile(base + QStringLiteral("\\\\a\\\\b\\"), QStringLiteral("file.txt"));
+    EXPECT_OK(vp.ExtractFile(base + QStringLiteral("\\\\a\\\\b\\"), QStringLiteral("file.txt")));
     EXPECT_TRUE(QFile::exists(base + QStringLiteral("/a/b/file.txt")));
     EXPECT_EQ(allFiles(), QStringList{QStringLiteral("a/b/file.txt")});
 }
@@ -77,10 +77,10 @@ TEST_F(Extract, EntryFolderOnlyWithExtractWithPath)
 {
     TLxVP vp;
     openOne(vp, "x.txt", "sub\\inner\\");
-    vp.ExtractFile(path(QStringLiteral("out")), QStringLiteral("sub\\inner\\x.txt"));
+    EXPECT_OK(vp.ExtractFile(path(QStringLiteral("out")), QStringLiteral("sub\\inner\\x.txt")));
     EXPECT_EQ(allFiles(), QStringList{QStringLiteral("out/x.txt")});
     vp.ExtractWithPath = true;
-    vp.ExtractFile(path(QStringLiteral("out")), QStringLiteral("sub\\inner\\x.txt"));
+    EXPECT_OK(vp.ExtractFile(path(QStringLiteral("out")), QStringLiteral("sub\\inner\\x.txt")));
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("out/sub/inner/x.txt"))));
 }
 
@@ -95,15 +95,15 @@ TEST_F(Extract, PresentFilesAndTheReplaceQuestion)
         asked << f;
         EXPECT_FALSE(replace);
     };
-    vp.ExtractFile(path(QStringLiteral("out")), QStringLiteral("f"));
+    EXPECT_OK(vp.ExtractFile(path(QStringLiteral("out")), QStringLiteral("f")));
     EXPECT_EQ(readFile(path(QStringLiteral("out/f"))), QByteArray("old"));
     EXPECT_EQ(asked, QStringList{path(QStringLiteral("out/f"))});
     vp.OnReplaceFile = [&](const QString&, bool& replace) { replace = true; };
-    vp.ExtractFile(path(QStringLiteral("out")), QStringLiteral("f"));
+    EXPECT_OK(vp.ExtractFile(path(QStringLiteral("out")), QStringLiteral("f")));
     EXPECT_EQ(readFile(path(QStringLiteral("out/f"))), QByteArray("new"));
     writeFile(path(QStringLiteral("out/f")), "old");
     vp.OnReplaceFile = nullptr; // no question: replaced
-    vp.ExtractFile(path(QStringLiteral("out")), QStringLiteral("f"));
+    EXPECT_OK(vp.ExtractFile(path(QStringLiteral("out")), QStringLiteral("f")));
     EXPECT_EQ(readFile(path(QStringLiteral("out/f"))), QByteArray("new"));
 }
 
@@ -114,7 +114,7 @@ TEST_F(Extract, ALinkAtTheTargetIsReplacedNotFollowed)
     QDir().mkpath(path(QStringLiteral("out")));
     writeFile(path(QStringLiteral("victim")), "precious");
     ASSERT_TRUE(QFile::link(path(QStringLiteral("victim")), path(QStringLiteral("out/f"))));
-    vp.ExtractFile(path(QStringLiteral("out")), QStringLiteral("f"));
+    EXPECT_OK(vp.ExtractFile(path(QStringLiteral("out")), QStringLiteral("f")));
     EXPECT_EQ(readFile(path(QStringLiteral("victim"))), QByteArray("precious"));
     EXPECT_FALSE(QFileInfo(path(QStringLiteral("out/f"))).isSymLink());
     EXPECT_EQ(readFile(path(QStringLiteral("out/f"))), QByteArray("new"));
@@ -126,10 +126,10 @@ TEST_F(Extract, UnsafeNamesAreRefusedLikeADamagedPackage)
     for (const QByteArray& name : names) {
         TLxVP vp;
         openOne(vp, name);
-        EXPECT_FATAL(vp.ExtractFile(path(QStringLiteral("out/deep")), nameText(name)), "cannot be extracted safely")
+        EXPECT_FAILS(vp.ExtractFile(path(QStringLiteral("out/deep")), nameText(name)), "cannot be extracted safely")
             << name.constData();
         vp.ExtractWithPath = true;
-        EXPECT_FATAL(vp.ExtractFile(path(QStringLiteral("out/deep")), nameText(name)), "cannot be extracted safely")
+        EXPECT_FAILS(vp.ExtractFile(path(QStringLiteral("out/deep")), nameText(name)), "cannot be extracted safely")
             << name.constData();
     }
     EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(u' ').toStdString();
@@ -144,11 +144,11 @@ TEST_F(Extract, UnsafeFoldersAreRefusedWithExtractWithPath)
         openOne(vp, "f.txt", folder);
         const QString full = nameText(folder + "f.txt");
         // Without ExtractWithPath the folder is not used at all.
-        vp.ExtractFile(path(QStringLiteral("out/deep")), full);
+        EXPECT_OK(vp.ExtractFile(path(QStringLiteral("out/deep")), full));
         EXPECT_TRUE(QFile::exists(path(QStringLiteral("out/deep/f.txt"))));
         QFile::remove(path(QStringLiteral("out/deep/f.txt")));
         vp.ExtractWithPath = true;
-        EXPECT_FATAL(vp.ExtractFile(path(QStringLiteral("out/deep")), full), "cannot be extracted safely")
+        EXPECT_FAILS(vp.ExtractFile(path(QStringLiteral("out/deep")), full), "cannot be extracted safely")
             << folder.constData();
     }
     EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(u' ').toStdString();
@@ -158,10 +158,10 @@ TEST_F(Extract, NamesWrittenWithSlashesByTheWriterAreRefusedToo)
 {
     // The writer splits names at backslashes and colons only; a slash stays in the name.
     TLxVP vp;
-    vp.CreateArchive(path(QStringLiteral("pkg.lxp")));
+    ASSERT_OK(vp.CreateArchive(path(QStringLiteral("pkg.lxp"))));
     addBytes(vp, QStringLiteral("../../escape.txt"), "x");
-    EXPECT_EQ(vp.entry(0).name, QByteArray("../../escape.txt"));
-    EXPECT_FATAL(vp.ExtractFile(path(QStringLiteral("out")), QStringLiteral("../../escape.txt")), "safely");
+    EXPECT_EQ(vp.entry(0)->name, QByteArray("../../escape.txt"));
+    EXPECT_FAILS(vp.ExtractFile(path(QStringLiteral("out")), QStringLiteral("../../escape.txt")), "safely");
     EXPECT_TRUE(allFiles().isEmpty());
 }
 
@@ -170,8 +170,8 @@ TEST_F(Extract, DestinationThatCannotBeCreated)
     TLxVP vp;
     openOne(vp, "f");
     writeFile(path(QStringLiteral("blocker")), "a file where the folder should be");
-    EXPECT_FATAL(vp.ExtractFile(path(QStringLiteral("blocker/sub")), QStringLiteral("f")), "cannot be created");
-    EXPECT_FATAL(vp.ExtractFile(QString(), QStringLiteral("f")), "cannot be created");
+    EXPECT_FAILS(vp.ExtractFile(path(QStringLiteral("blocker/sub")), QStringLiteral("f")), "cannot be created");
+    EXPECT_FAILS(vp.ExtractFile(QString(), QStringLiteral("f")), "cannot be created");
 }
 
 TEST_F(Extract, ACrcFailureLeavesNoFile)
@@ -180,7 +180,7 @@ TEST_F(Extract, ACrcFailureLeavesNoFile)
     DirectoryRecord r = stored("f", {}, "data");
     r.crc ^= 1;
     writeFile(path(QStringLiteral("pkg.lxp")), buildPackage("data", {r}));
-    ASSERT_TRUE(vp.OpenArchive(path(QStringLiteral("pkg.lxp"))));
-    EXPECT_FATAL(vp.ExtractFile(path(QStringLiteral("out")), QStringLiteral("f")), "CRC");
+    ASSERT_OK(vp.OpenArchive(path(QStringLiteral("pkg.lxp"))));
+    EXPECT_FAILS(vp.ExtractFile(path(QStringLiteral("out")), QStringLiteral("f")), "CRC");
     EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(u' ').toStdString();
 }

@@ -19,7 +19,7 @@ using namespace talvora::packagetest;
 
 namespace {
 
-struct Result {
+struct ToolRun {
     int code = -1;
     bool crashed = false;
     QByteArray out;
@@ -28,7 +28,7 @@ struct Result {
 
 class Lxvp : public PackageTest {
 protected:
-    Result run(const QStringList& args, const QMap<QString, QString>& env = {})
+    ToolRun run(const QStringList& args, const QMap<QString, QString>& env = {})
     {
         QProcess p;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
@@ -38,7 +38,7 @@ protected:
         p.setProcessEnvironment(e);
         p.start(QStringLiteral(LXVP_PATH), args);
         EXPECT_TRUE(p.waitForFinished(120000)) << args.join(u' ').toStdString();
-        Result r;
+        ToolRun r;
         r.crashed = p.exitStatus() != QProcess::NormalExit;
         r.code = p.exitCode();
         r.out = p.readAllStandardOutput();
@@ -46,18 +46,18 @@ protected:
         return r;
     }
 
-    Result ok(const QStringList& args, const QMap<QString, QString>& env = {})
+    ToolRun ok(const QStringList& args, const QMap<QString, QString>& env = {})
     {
-        Result r = run(args, env);
+        ToolRun r = run(args, env);
         EXPECT_FALSE(r.crashed);
         EXPECT_EQ(r.code, 0) << args.join(u' ').toStdString() << ": " << r.err.toStdString();
         return r;
     }
 
     // Expects a clean failure: a normal exit, a non-zero status and a reason on stderr.
-    Result fails(const QStringList& args, const QMap<QString, QString>& env = {})
+    ToolRun fails(const QStringList& args, const QMap<QString, QString>& env = {})
     {
-        Result r = run(args, env);
+        ToolRun r = run(args, env);
         EXPECT_FALSE(r.crashed) << args.join(u' ').toStdString();
         EXPECT_NE(r.code, 0) << args.join(u' ').toStdString();
         EXPECT_TRUE(r.err.startsWith("lxvp: ")) << r.err.toStdString();
@@ -74,7 +74,7 @@ protected:
 
     QStringList listLines(const QString& package, const QStringList& extra = {})
     {
-        const Result r = ok(QStringList{QStringLiteral("list"), package} + extra);
+        const ToolRun r = ok(QStringList{QStringLiteral("list"), package} + extra);
         return QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts);
     }
 };
@@ -119,13 +119,13 @@ TEST_F(Lxvp, PackagesOfAnotherImplementationListAndExtractByteExactly)
             const QString out = path(QStringLiteral("out.bin"));
             ok({QStringLiteral("extract"), file, name, out, QStringLiteral("--password"), QStringLiteral("foreign-pw")});
             EXPECT_EQ(readFile(out), expected) << name.toStdString();
-            const Result r = ok({QStringLiteral("extract"), file, name}, {{QStringLiteral("LXVP_PASSWORD"), QStringLiteral("foreign-pw")}});
+            const ToolRun r = ok({QStringLiteral("extract"), file, name}, {{QStringLiteral("LXVP_PASSWORD"), QStringLiteral("foreign-pw")}});
             EXPECT_EQ(r.out, expected) << name.toStdString();
         }
         // And through the component itself.
         TLxVP vp;
-        vp.OpenArchive(file);
-        if (vp.ArchiveOffset(0) > 0)
+        ASSERT_OK(vp.OpenArchive(file));
+        if (*vp.ArchiveOffset(0) > 0)
             sawPrefix = true;
         ASSERT_EQ(vp.EntryCount(), entries.size());
     }
@@ -159,7 +159,7 @@ TEST_F(Lxvp, CreateAddReplaceDeleteList)
     EXPECT_EQ(ok({QStringLiteral("extract"), pkg(), QStringLiteral("B.TXT")}).out, repetitiveText(40000));
     EXPECT_EQ(ok({QStringLiteral("extract"), pkg(), QStringLiteral("c.bin")}).out, noise(3000));
 
-    const Result d = fails({QStringLiteral("delete"), pkg(), QStringLiteral("b.txt"), QStringLiteral("zzz")});
+    const ToolRun d = fails({QStringLiteral("delete"), pkg(), QStringLiteral("b.txt"), QStringLiteral("zzz")});
     EXPECT_TRUE(d.err.contains("zzz")) << d.err.toStdString();
     lines = listLines(pkg());
     ASSERT_EQ(lines.size(), 2);
@@ -177,11 +177,11 @@ TEST_F(Lxvp, LevelAndOptionsAnywhere)
     ok({QStringLiteral("add"), QStringLiteral("--level=default"), pkg(), QStringLiteral("d"), text});
     ok({QStringLiteral("add"), pkg(), QStringLiteral("m"), text});
     TLxVP vp;
-    vp.OpenArchive(pkg());
-    EXPECT_EQ(vp.entry(0).method, 1);
-    EXPECT_EQ(vp.entry(1).level, 1);
-    EXPECT_EQ(vp.entry(2).level, 2);
-    EXPECT_EQ(vp.entry(3).level, 3);
+    ASSERT_OK(vp.OpenArchive(pkg()));
+    EXPECT_EQ(vp.entry(0)->method, 1);
+    EXPECT_EQ(vp.entry(1)->level, 1);
+    EXPECT_EQ(vp.entry(2)->level, 2);
+    EXPECT_EQ(vp.entry(3)->level, 3);
     EXPECT_EQ(run({QStringLiteral("add"), pkg(), QStringLiteral("x"), text, QStringLiteral("--level"), QStringLiteral("huge")}).code, 2);
     EXPECT_EQ(run({QStringLiteral("frobnicate"), pkg()}).code, 2);
     EXPECT_EQ(run({}).code, 2);
@@ -195,14 +195,10 @@ TEST_F(Lxvp, PasswordOptionVariableAndTheBuiltInDefault)
     ok({QStringLiteral("add"), pkg(), QStringLiteral("t"), text, QStringLiteral("--encrypt")});
     ok({QStringLiteral("add"), pkg(), QStringLiteral("n"), bytes, QStringLiteral("--encrypt")});
     // Written with the built-in content password.
-    TLxVP vp;
-    vp.OpenArchive(pkg());
-    vp.Password = builtInContentPassword();
-    vp.OnDecryptStream = nullptr;
     EXPECT_EQ(ok({QStringLiteral("extract"), pkg(), QStringLiteral("t"), QStringLiteral("--password"), builtInContentPassword()}).out,
               repetitiveText(9000));
     // A wrong password, by option or by variable; the option wins over the variable.
-    Result r = fails({QStringLiteral("extract"), pkg(), QStringLiteral("t"), QStringLiteral("--password"), QStringLiteral("wrong")});
+    ToolRun r = fails({QStringLiteral("extract"), pkg(), QStringLiteral("t"), QStringLiteral("--password"), QStringLiteral("wrong")});
     EXPECT_TRUE(r.err.contains("password")) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
     r = fails({QStringLiteral("extract"), pkg(), QStringLiteral("n")}, {{QStringLiteral("LXVP_PASSWORD"), QStringLiteral("wrong")}});
@@ -222,7 +218,7 @@ TEST_F(Lxvp, PasswordOptionVariableAndTheBuiltInDefault)
 TEST_F(Lxvp, MissingEntryAndMissingPackage)
 {
     ok({QStringLiteral("create"), pkg()});
-    Result r = fails({QStringLiteral("extract"), pkg(), QStringLiteral("nothing")});
+    ToolRun r = fails({QStringLiteral("extract"), pkg(), QStringLiteral("nothing")});
     EXPECT_TRUE(r.err.contains("no entry named")) << r.err.toStdString();
     r = fails({QStringLiteral("list"), path(QStringLiteral("absent.lxp"))});
     EXPECT_TRUE(r.err.contains("does not exist")) << r.err.toStdString();
@@ -237,8 +233,8 @@ TEST_F(Lxvp, NoVerifySkipsOnlyTheArchiveCrc)
     QByteArray b = readFile(pkg());
     b[4] = 'X';
     writeFile(pkg(), b);
-    Result r = fails({QStringLiteral("list"), pkg()});
-    EXPECT_EQ(r.code, kFatalExitStatus);
+    ToolRun r = fails({QStringLiteral("list"), pkg()});
+    EXPECT_EQ(r.code, 3); // a damaged package
     EXPECT_TRUE(r.err.contains("archive CRC")) << r.err.toStdString();
     EXPECT_EQ(listLines(pkg(), {QStringLiteral("--no-verify")}).size(), 2);
     EXPECT_EQ(ok({QStringLiteral("--no-verify"), QStringLiteral("extract"), pkg(), QStringLiteral("b")}).out, repetitiveText(5000));
@@ -269,14 +265,14 @@ TEST_F(Lxvp, DamagedPackagesExitWithAReasonAndNeverCrash)
             continue;
         writeFile(bad, b);
         for (const QStringList& extra : {QStringList{}, QStringList{QStringLiteral("--no-verify")}}) {
-            const Result l = run(QStringList{QStringLiteral("list"), bad} + extra);
+            const ToolRun l = run(QStringList{QStringLiteral("list"), bad} + extra);
             EXPECT_FALSE(l.crashed) << round;
             if (l.code != 0) {
                 EXPECT_TRUE(l.err.startsWith("lxvp: ")) << round << l.err.toStdString();
                 continue;
             }
             for (const char* name : {"t", "n"}) {
-                const Result x = run(QStringList{QStringLiteral("extract"), bad, QString::fromLatin1(name)} + extra);
+                const ToolRun x = run(QStringList{QStringLiteral("extract"), bad, QString::fromLatin1(name)} + extra);
                 EXPECT_FALSE(x.crashed) << round << name;
                 if (x.code != 0) {
                     EXPECT_TRUE(x.err.startsWith("lxvp: ")) << round << x.err.toStdString();
@@ -318,7 +314,7 @@ TEST_F(Lxvp, ReplaceKilledAtAnyMomentLeavesTheOldOrTheNewPackage)
         p.kill();
         p.waitForFinished();
 
-        const Result l = ok({QStringLiteral("list"), pkg()});
+        const ToolRun l = ok({QStringLiteral("list"), pkg()});
         ASSERT_EQ(l.code, 0) << "round " << i << ": " << l.err.toStdString();
         const QByteArray got = ok({QStringLiteral("extract"), pkg(), QStringLiteral("big")}).out;
         ASSERT_TRUE(got == current || got == incoming) << "round " << i;

@@ -22,28 +22,36 @@ void writeFile(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-void addBytes(TLxVP& vp, const QString& name, const QByteArray& bytes, bool encrypt)
+void addBytes(TLxVP& vp, const QString& name, const QByteArray& bytes, const QString& password)
 {
     QBuffer b;
     b.setData(bytes);
     ASSERT_TRUE(b.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(vp.AddStream(name, b, encrypt)) << vp.LastError.toStdString();
+    ASSERT_OK(vp.AddStream(name, b, !password.isEmpty(), password));
 }
 
-bool replaceBytes(TLxVP& vp, const QString& name, const QByteArray& bytes, bool encrypt)
+Status replaceBytes(TLxVP& vp, const QString& name, const QByteArray& bytes, const QString& password)
 {
     QBuffer b;
     b.setData(bytes);
     b.open(QIODevice::ReadOnly);
-    return vp.ReplaceStream(name, b, encrypt);
+    return vp.ReplaceStream(name, b, !password.isEmpty(), password);
 }
 
-QByteArray extractBytes(TLxVP& vp, const QString& name)
+Result<QByteArray> extracted(TLxVP& vp, const QString& name, const QString& password)
 {
     QBuffer b;
     b.open(QIODevice::ReadWrite);
-    vp.ExtractStream(b, name);
+    if (const Status s = vp.ExtractStream(b, name, password); !s)
+        return s.error();
     return b.data();
+}
+
+QByteArray extractBytes(TLxVP& vp, const QString& name, const QString& password)
+{
+    const Result<QByteArray> bytes = extracted(vp, name, password);
+    EXPECT_OK(bytes);
+    return bytes ? *bytes : QByteArray();
 }
 
 QByteArray buildPackage(const QByteArray& data, const QList<DirectoryRecord>& records, bool rawDirectory,

@@ -1,7 +1,7 @@
 #pragma once
-// Helpers of the package tests: catching the process-ending path, building packages byte by
-// byte, reading and writing files.
-#include "package/FatalEnd.h"
+// Helpers of the package tests: checking failed results, building packages byte by byte,
+// reading and writing files.
+#include "package/PackageError.h"
 #include "package/PackageFormat.h"
 #include "package/TLxVP.h"
 
@@ -16,30 +16,41 @@
 
 namespace talvora::packagetest {
 
-// Whether `f` ends the process (throws FatalEnded) with a check whose text contains `text`.
-template<typename F>
-::testing::AssertionResult endsProcess(F&& f, const QString& text)
+// Whether `result` failed with a check whose text contains `text`.
+template<typename R>
+::testing::AssertionResult failsWith(const R& result, const QString& text)
 {
-    try {
-        f();
-    } catch (const package::FatalEnded& e) {
-        if (e.check.contains(text))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the process ended with: " << e.check.toStdString();
-    }
-    return ::testing::AssertionFailure() << "the process did not end";
+    if (result.ok())
+        return ::testing::AssertionFailure() << "the operation succeeded";
+    if (result.error().check.contains(text))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the operation failed with: " << result.error().check.toStdString();
 }
 
-// Expects `statement` to end the process with a check whose text contains `text`.
-#define EXPECT_FATAL(statement, text) EXPECT_TRUE(::talvora::packagetest::endsProcess([&] { statement; }, QString(text)))
+// Expects the result of `expression` to be a failure with a check whose text contains `text`.
+#define EXPECT_FAILS(expression, text) EXPECT_TRUE(::talvora::packagetest::failsWith((expression), QString(text)))
+// Expects the result of `expression` to be a success.
+#define EXPECT_OK(expression) EXPECT_TRUE(::talvora::packagetest::succeeds((expression)))
+#define ASSERT_OK(expression) ASSERT_TRUE(::talvora::packagetest::succeeds((expression)))
+
+template<typename R>
+::testing::AssertionResult succeeds(const R& result)
+{
+    if (result.ok())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << result.error().message().toStdString();
+}
 
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
 
-// Adds `bytes` as entry `name`; expects success.
-void addBytes(TLxVP& vp, const QString& name, const QByteArray& bytes, bool encrypt = false);
-bool replaceBytes(TLxVP& vp, const QString& name, const QByteArray& bytes, bool encrypt = false);
-QByteArray extractBytes(TLxVP& vp, const QString& name);
+// Adds `bytes` as entry `name`, enciphered with `password` when it is given; expects success.
+void addBytes(TLxVP& vp, const QString& name, const QByteArray& bytes, const QString& password = {});
+package::Status replaceBytes(TLxVP& vp, const QString& name, const QByteArray& bytes, const QString& password = {});
+// The decoded bytes of entry `name`, or why they cannot be had.
+package::Result<QByteArray> extracted(TLxVP& vp, const QString& name, const QString& password = {});
+// The same, expecting success (empty bytes on failure).
+QByteArray extractBytes(TLxVP& vp, const QString& name, const QString& password = {});
 
 // A package built from records and their data blocks, without TLxVP's writer: `data` holds
 // the blocks the records point at; `prefix` goes in front of the archive start.
@@ -59,14 +70,13 @@ QByteArray repetitiveText(qsizetype size);
 // Bytes that do not compress, `size` bytes, from a fixed seed.
 QByteArray noise(qsizetype size, quint32 seed = 1);
 
-// Every test owns a scratch folder and turns the process-ending path into FatalEnded.
+// Every test owns a scratch folder.
 class PackageTest : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QStringList filesIn(const QString& folder) const;
 
     QTemporaryDir m_dir;
-    package::ScopedFatalEnd m_fatal;
 };
 
 } // namespace talvora::packagetest

@@ -1,11 +1,12 @@
-// Opening packages and decoding entries: the checks that end the process, the checks of sizes
-// and offsets against the file, case folding, events and temporary files.
+// Opening packages and decoding entries: the checks that fail them, the checks of sizes and
+// offsets against the file, case folding, events and temporary files.
 #include "PackageTestUtil.h"
 
 #include "package/EntryCipher.h"
 #include "package/PackageError.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -25,21 +26,23 @@ protected:
         const QString file = path(name);
         TLxVP vp;
         vp.TempDir = m_dir.path();
-        installEntryCipher(vp, QStringLiteral("secret"));
-        vp.CreateArchive(file);
-        addBytes(vp, QStringLiteral("text.txt"), repetitiveText(5000));         // 0
-        addBytes(vp, QStringLiteral("raw.bin"), noise(300));                    // 1
-        addBytes(vp, QStringLiteral("cipher.txt"), repetitiveText(7000), true); // 2
-        addBytes(vp, QStringLiteral("cipher.bin"), noise(100), true);           // 3
+        installEntryCipher(vp);
+        EXPECT_OK(vp.CreateArchive(file));
+        addBytes(vp, QStringLiteral("text.txt"), repetitiveText(5000));             // 0
+        addBytes(vp, QStringLiteral("raw.bin"), noise(300));                        // 1
+        addBytes(vp, QStringLiteral("cipher.txt"), repetitiveText(7000), kSecret); // 2
+        addBytes(vp, QStringLiteral("cipher.bin"), noise(100), kSecret);           // 3
         return file;
     }
 
-    void openWithCipher(TLxVP& vp, const QString& file, const QString& password = QStringLiteral("secret"))
+    void openWithCipher(TLxVP& vp, const QString& file)
     {
         vp.TempDir = m_dir.path();
-        vp.OpenArchive(file);
-        installEntryCipher(vp, password);
+        EXPECT_OK(vp.OpenArchive(file));
+        installEntryCipher(vp);
     }
+
+    const QString kSecret = QStringLiteral("secret");
 
     QStringList tempFiles() const
     {
@@ -60,29 +63,29 @@ TEST_F(Reader, OpensAndDecodesEveryStorageMethod)
     openWithCipher(vp, file);
     ASSERT_EQ(vp.EntryCount(), 4);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(vp.entry(i).method, i);
+        EXPECT_EQ(vp.entry(i)->method, i);
     EXPECT_EQ(extractBytes(vp, QStringLiteral("text.txt")), repetitiveText(5000));
     EXPECT_EQ(extractBytes(vp, QStringLiteral("raw.bin")), noise(300));
-    EXPECT_EQ(extractBytes(vp, QStringLiteral("cipher.txt")), repetitiveText(7000));
-    EXPECT_EQ(extractBytes(vp, QStringLiteral("cipher.bin")), noise(100));
+    EXPECT_EQ(extractBytes(vp, QStringLiteral("cipher.txt"), kSecret), repetitiveText(7000));
+    EXPECT_EQ(extractBytes(vp, QStringLiteral("cipher.bin"), kSecret), noise(100));
     EXPECT_TRUE(tempFiles().isEmpty()) << tempFiles().join(u' ').toStdString();
 }
 
-TEST_F(Reader, EmptyNameClosesAndReturnsFalse)
+TEST_F(Reader, EmptyNameFailsAndLeavesItClosed)
 {
     TLxVP vp;
-    EXPECT_FALSE(vp.OpenArchive(QString()));
+    EXPECT_FAILS(vp.OpenArchive(QString()), "no package file is named");
     EXPECT_FALSE(vp.isOpen());
     EXPECT_TRUE(vp.ArchiveFileName().isEmpty());
 }
 
-TEST_F(Reader, MissingFileEndsTheProcess)
+TEST_F(Reader, MissingFileFails)
 {
     TLxVP vp;
-    EXPECT_FATAL(vp.OpenArchive(path(QStringLiteral("nothing.lxp"))), "does not exist");
+    EXPECT_FAILS(vp.OpenArchive(path(QStringLiteral("nothing.lxp"))), "does not exist");
 }
 
-TEST_F(Reader, VersionOtherThanThreeEndsTheProcess)
+TEST_F(Reader, VersionOtherThanThreeFails)
 {
     QByteArray bytes = readFile(writeSample());
     for (qint32 version : {2, 4, 0, -1}) {
@@ -90,14 +93,14 @@ TEST_F(Reader, VersionOtherThanThreeEndsTheProcess)
         qToLittleEndian<qint32>(version, reinterpret_cast<uchar*>(b.data() + b.size() - kTrailerSize + 8));
         writeFile(path(QStringLiteral("v.lxp")), b);
         TLxVP vp;
-        EXPECT_FATAL(vp.OpenArchive(path(QStringLiteral("v.lxp"))), "format version");
+        EXPECT_FAILS(vp.OpenArchive(path(QStringLiteral("v.lxp"))), "format version");
     }
 }
 
 TEST_F(Reader, EveryChangedByteFailsTheArchiveCrcAndOpensWithoutTheCheck)
 {
     TLxVP writer;
-    writer.CreateArchive(path(QStringLiteral("small.lxp")));
+    ASSERT_OK(writer.CreateArchive(path(QStringLiteral("small.lxp"))));
     addBytes(writer, QStringLiteral("a.txt"), "short text");
     addBytes(writer, QStringLiteral("b.txt"), repetitiveText(400));
     writer.CloseArchive();
@@ -109,7 +112,7 @@ TEST_F(Reader, EveryChangedByteFailsTheArchiveCrcAndOpensWithoutTheCheck)
         b[i] = static_cast<char>(b[i] ^ 0x01);
         writeFile(damaged, b);
         TLxVP vp;
-        EXPECT_FATAL(vp.OpenArchive(damaged), "archive CRC") << "byte " << i;
+        EXPECT_FAILS(vp.OpenArchive(damaged), "archive CRC") << "byte " << i;
     }
     // A byte of the stored entry's data: opens with the check off; the entry CRC catches it.
     QByteArray b = bytes;
@@ -117,9 +120,9 @@ TEST_F(Reader, EveryChangedByteFailsTheArchiveCrcAndOpensWithoutTheCheck)
     writeFile(damaged, b);
     TLxVP vp;
     vp.VerifyArchiveCRC = false;
-    ASSERT_TRUE(vp.OpenArchive(damaged));
+    ASSERT_OK(vp.OpenArchive(damaged));
     EXPECT_EQ(vp.EntryCount(), 2);
-    EXPECT_FATAL(extractBytes(vp, QStringLiteral("a.txt")), "CRC of entry");
+    EXPECT_FAILS(extracted(vp, QStringLiteral("a.txt")), "CRC of entry");
     EXPECT_EQ(extractBytes(vp, QStringLiteral("b.txt")), repetitiveText(400));
     // And with the entry check off too, the changed byte comes through.
     vp.VerifyFileCRC = false;
@@ -132,12 +135,12 @@ TEST_F(Reader, DataInFrontOfTheArchiveStart)
     writeFile(path(QStringLiteral("p.lxp")), prefix + readFile(writeSample()));
     TLxVP vp;
     openWithCipher(vp, path(QStringLiteral("p.lxp")));
-    EXPECT_EQ(vp.ArchiveOffset(0), 777);
-    EXPECT_EQ(vp.ArchiveOffset(10), 787);
+    EXPECT_EQ(*vp.ArchiveOffset(0), 777);
+    EXPECT_EQ(*vp.ArchiveOffset(10), 787);
     EXPECT_EQ(extractBytes(vp, QStringLiteral("text.txt")), repetitiveText(5000));
     EXPECT_EQ(extractBytes(vp, QStringLiteral("raw.bin")), noise(300));
-    EXPECT_EQ(extractBytes(vp, QStringLiteral("cipher.txt")), repetitiveText(7000));
-    EXPECT_EQ(extractBytes(vp, QStringLiteral("cipher.bin")), noise(100));
+    EXPECT_EQ(extractBytes(vp, QStringLiteral("cipher.txt"), kSecret), repetitiveText(7000));
+    EXPECT_EQ(extractBytes(vp, QStringLiteral("cipher.bin"), kSecret), noise(100));
 }
 
 TEST_F(Reader, ZeroEntriesCompressedAndRaw)
@@ -147,7 +150,7 @@ TEST_F(Reader, ZeroEntriesCompressedAndRaw)
         EXPECT_EQ(bytes.size(), raw ? kTrailerSize : kTrailerSize + 8); // an empty zlib stream is 8 bytes
         writeFile(path(QStringLiteral("z.lxp")), bytes);
         TLxVP vp;
-        ASSERT_TRUE(vp.OpenArchive(path(QStringLiteral("z.lxp"))));
+        ASSERT_OK(vp.OpenArchive(path(QStringLiteral("z.lxp"))));
         EXPECT_EQ(vp.EntryCount(), 0);
         EXPECT_EQ(vp.IndexOfEntry(QStringLiteral("anything")), -1);
         EXPECT_EQ(vp.IndexOfEntry(QString()), -1);
@@ -167,7 +170,7 @@ TEST_F(Reader, NamesFoldOnlyAsciiLetters)
     c.method = 1;
     writeFile(path(QStringLiteral("n.lxp")), buildPackage({}, {a, b, c}));
     TLxVP vp;
-    ASSERT_TRUE(vp.OpenArchive(path(QStringLiteral("n.lxp"))));
+    ASSERT_OK(vp.OpenArchive(path(QStringLiteral("n.lxp"))));
     EXPECT_EQ(vp.IndexOfEntry(QStringLiteral("README.TXT")), 0);
     EXPECT_EQ(vp.IndexOfEntry(QStringLiteral("ReadMe.Txt")), 0);
     EXPECT_EQ(vp.IndexOfEntry(QStringLiteral("readme.txt ")), -1);
@@ -188,7 +191,7 @@ TEST_F(Reader, StoredEntryOfSizeZero)
     r.method = 1;
     writeFile(path(QStringLiteral("e.lxp")), buildPackage({}, {r}));
     TLxVP vp;
-    ASSERT_TRUE(vp.OpenArchive(path(QStringLiteral("e.lxp"))));
+    ASSERT_OK(vp.OpenArchive(path(QStringLiteral("e.lxp"))));
     EXPECT_TRUE(extractBytes(vp, QStringLiteral("empty")).isEmpty());
 }
 
@@ -199,7 +202,7 @@ TEST_F(Reader, OutputStreamThatHoldsBytesFailsTheCrc)
     QBuffer out;
     out.open(QIODevice::ReadWrite);
     out.write("x");
-    EXPECT_FATAL(vp.ExtractStream(out, QStringLiteral("raw.bin")), "CRC of entry");
+    EXPECT_FAILS(vp.ExtractStream(out, QStringLiteral("raw.bin")), "CRC of entry");
 }
 
 TEST_F(Reader, EncipheredEntryWithoutPasswordOrHandler)
@@ -208,59 +211,59 @@ TEST_F(Reader, EncipheredEntryWithoutPasswordOrHandler)
     int calls = 0;
     for (const QString& pw : {QString(), QStringLiteral("   "), QStringLiteral("\t ")}) {
         TLxVP vp;
-        vp.OpenArchive(file);
-        vp.Password = pw;
-        vp.OnDecryptStream = [&](QIODevice&, QIODevice&, quint32, const QString&) { ++calls; };
-        EXPECT_FATAL(extractBytes(vp, QStringLiteral("cipher.txt")), "no password");
-        EXPECT_FATAL(extractBytes(vp, QStringLiteral("cipher.bin")), "no password");
+        ASSERT_OK(vp.OpenArchive(file));
+        vp.OnDecryptStream = [&](QIODevice&, QIODevice&, quint32, const QString&) {
+            ++calls;
+            return Status();
+        };
+        EXPECT_FAILS(extracted(vp, QStringLiteral("cipher.txt"), pw), "no password");
+        EXPECT_FAILS(extracted(vp, QStringLiteral("cipher.bin"), pw), "no password");
         // Unenciphered entries are not affected.
-        EXPECT_EQ(extractBytes(vp, QStringLiteral("raw.bin")), noise(300));
+        EXPECT_EQ(extractBytes(vp, QStringLiteral("raw.bin"), pw), noise(300));
     }
     EXPECT_EQ(calls, 0);
     TLxVP vp;
-    vp.OpenArchive(file);
-    vp.Password = QStringLiteral("secret");
-    EXPECT_FATAL(extractBytes(vp, QStringLiteral("cipher.bin")), "no decryption handler");
+    ASSERT_OK(vp.OpenArchive(file));
+    EXPECT_FAILS(extracted(vp, QStringLiteral("cipher.bin"), kSecret), "no decryption handler");
 }
 
-TEST_F(Reader, PasswordWrongByOneCharacter)
+TEST_F(Reader, WrongPasswordIsAnErrorOfTheEntry)
 {
     const QString file = writeSample();
     TLxVP vp;
-    openWithCipher(vp, file, QStringLiteral("secreT"));
+    openWithCipher(vp, file);
+    const QString wrong = QStringLiteral("secreT");
     // Method 3: the deciphered bytes fail the entry CRC.
-    EXPECT_FATAL(extractBytes(vp, QStringLiteral("cipher.bin")), "CRC of entry");
-    // Method 2: the zlib stream is garbage (an error for the caller) or, rarely, the CRC fails.
-    try {
-        extractBytes(vp, QStringLiteral("cipher.txt"));
-        ADD_FAILURE() << "a wrong password went unnoticed";
-    } catch (const PackageError&) {
-    } catch (const FatalEnded& e) {
-        EXPECT_TRUE(e.check.contains(QStringLiteral("CRC"))) << e.check.toStdString();
-    }
+    EXPECT_FAILS(extracted(vp, QStringLiteral("cipher.bin"), wrong), "CRC of entry");
+    // Method 2: the zlib stream is garbage or, rarely, the CRC fails.
+    const Result<QByteArray> text = extracted(vp, QStringLiteral("cipher.txt"), wrong);
+    ASSERT_FALSE(text.ok()) << "a wrong password went unnoticed";
+    EXPECT_TRUE(text.error().check.contains(QStringLiteral("zlib")) || text.error().check.contains(QStringLiteral("CRC")))
+        << text.error().check.toStdString();
+    EXPECT_EQ(text.error().packageFile, file);
+    // The package stays usable.
+    EXPECT_EQ(extractBytes(vp, QStringLiteral("cipher.txt"), kSecret), repetitiveText(7000));
     EXPECT_TRUE(tempFiles().isEmpty());
 }
 
 TEST_F(Reader, NoPackageOpen)
 {
     TLxVP vp;
-    EXPECT_FATAL(vp.EntryCount(), "no package is open");
-    EXPECT_FATAL(vp.IndexOfEntry(QStringLiteral("a")), "no package is open");
-    EXPECT_FATAL(extractBytes(vp, QStringLiteral("a")), "no package is open");
-    EXPECT_FATAL(vp.ExtractFile(m_dir.path(), QStringLiteral("a")), "no package is open");
-    EXPECT_FATAL(vp.ArchiveOffset(0), "no package is open");
-    TLxVP::Record r;
-    EXPECT_FATAL(vp.GetEntry(0, r), "no entry 0");
+    EXPECT_EQ(vp.EntryCount(), 0);
+    EXPECT_EQ(vp.IndexOfEntry(QStringLiteral("a")), -1);
+    EXPECT_FAILS(extracted(vp, QStringLiteral("a")), "no package is open");
+    EXPECT_FAILS(vp.ExtractFile(m_dir.path(), QStringLiteral("a")), "no package is open");
+    EXPECT_FAILS(vp.ArchiveOffset(0), "no package is open");
+    EXPECT_FAILS(vp.entry(0), "no entry 0");
 }
 
 TEST_F(Reader, MissingEntryAndIndexOutOfRange)
 {
     TLxVP vp;
     openWithCipher(vp, writeSample());
-    EXPECT_FATAL(extractBytes(vp, QStringLiteral("nothing")), "no entry named");
-    TLxVP::Record r;
-    EXPECT_FATAL(vp.GetEntry(4, r), "no entry 4");
-    EXPECT_FATAL(vp.GetEntry(-1, r), "no entry -1");
+    EXPECT_FAILS(extracted(vp, QStringLiteral("nothing")), "no entry named");
+    EXPECT_FAILS(vp.entry(4), "no entry 4");
+    EXPECT_FAILS(vp.entry(-1), "no entry -1");
 }
 
 TEST_F(Reader, CloseArchiveForgetsEverything)
@@ -271,7 +274,8 @@ TEST_F(Reader, CloseArchiveForgetsEverything)
     EXPECT_FALSE(vp.isOpen());
     EXPECT_TRUE(vp.ArchiveFileName().isEmpty());
     EXPECT_EQ(vp.trailer().version, 0);
-    EXPECT_FATAL(vp.EntryCount(), "no package is open");
+    EXPECT_EQ(vp.EntryCount(), 0);
+    EXPECT_FAILS(extracted(vp, QStringLiteral("text.txt")), "no package is open");
 }
 
 // ---- Sizes and offsets are checked against the file before they are used. ----
@@ -280,9 +284,9 @@ TEST_F(Reader, ShortFile)
 {
     writeFile(path(QStringLiteral("s.lxp")), QByteArray(803, '\0'));
     TLxVP vp;
-    EXPECT_FATAL(vp.OpenArchive(path(QStringLiteral("s.lxp"))), "shorter than a package trailer");
+    EXPECT_FAILS(vp.OpenArchive(path(QStringLiteral("s.lxp"))), "shorter than a package trailer");
     writeFile(path(QStringLiteral("s.lxp")), QByteArray());
-    EXPECT_FATAL(vp.OpenArchive(path(QStringLiteral("s.lxp"))), "shorter than a package trailer");
+    EXPECT_FAILS(vp.OpenArchive(path(QStringLiteral("s.lxp"))), "shorter than a package trailer");
 }
 
 TEST_F(Reader, TrailerFieldsThatDoNotFitTheFile)
@@ -314,7 +318,7 @@ TEST_F(Reader, TrailerFieldsThatDoNotFitTheFile)
         writeFile(path(QStringLiteral("t.lxp")), b);
         TLxVP vp;
         vp.VerifyArchiveCRC = false;
-        EXPECT_FATAL(vp.OpenArchive(path(QStringLiteral("t.lxp"))), c.check) << c.offset << " " << c.value;
+        EXPECT_FAILS(vp.OpenArchive(path(QStringLiteral("t.lxp"))), c.check) << c.offset << " " << c.value;
     }
 }
 
@@ -328,7 +332,7 @@ TEST_F(Reader, RawDirectoryShorterThanItsEntryCount)
     writeFile(path(QStringLiteral("r.lxp")), b);
     TLxVP vp;
     vp.VerifyArchiveCRC = false;
-    EXPECT_FATAL(vp.OpenArchive(path(QStringLiteral("r.lxp"))), "impossible for the directory size");
+    EXPECT_FAILS(vp.OpenArchive(path(QStringLiteral("r.lxp"))), "impossible for the directory size");
 }
 
 TEST_F(Reader, DamagedCompressedDirectory)
@@ -341,7 +345,7 @@ TEST_F(Reader, DamagedCompressedDirectory)
     writeFile(path(QStringLiteral("d.lxp")), b);
     TLxVP vp;
     vp.VerifyArchiveCRC = false;
-    EXPECT_FATAL(vp.OpenArchive(path(QStringLiteral("d.lxp"))), "directory");
+    EXPECT_FAILS(vp.OpenArchive(path(QStringLiteral("d.lxp"))), "directory");
     EXPECT_FALSE(vp.isOpen());
 }
 
@@ -387,7 +391,7 @@ TEST_F(Reader, RecordsThatDoNotFitTheEntryData)
         for (bool raw : {false, true}) {
             writeFile(path(QStringLiteral("r.lxp")), buildPackage(data, {c.r}, raw));
             TLxVP vp;
-            EXPECT_FATAL(vp.OpenArchive(path(QStringLiteral("r.lxp"))), c.check)
+            EXPECT_FAILS(vp.OpenArchive(path(QStringLiteral("r.lxp"))), c.check)
                 << int(c.r.method) << " " << c.r.uncompressedSize << " " << c.r.dataOffset;
         }
     }
@@ -396,14 +400,14 @@ TEST_F(Reader, RecordsThatDoNotFitTheEntryData)
                                      record(0, 1032 * 100, 100, 0, 0)}) {
         writeFile(path(QStringLiteral("r.lxp")), buildPackage(data, {r}));
         TLxVP vp;
-        EXPECT_TRUE(vp.OpenArchive(path(QStringLiteral("r.lxp"))));
+        EXPECT_OK(vp.OpenArchive(path(QStringLiteral("r.lxp"))));
     }
 }
 
 TEST_F(Reader, DamagedZlibStreamReachesTheCaller)
 {
     TLxVP writer;
-    writer.CreateArchive(path(QStringLiteral("z.lxp")));
+    ASSERT_OK(writer.CreateArchive(path(QStringLiteral("z.lxp"))));
     addBytes(writer, QStringLiteral("t.txt"), repetitiveText(20000));
     writer.CloseArchive();
     QByteArray b = readFile(path(QStringLiteral("z.lxp")));
@@ -411,52 +415,101 @@ TEST_F(Reader, DamagedZlibStreamReachesTheCaller)
     writeFile(path(QStringLiteral("z.lxp")), b);
     TLxVP vp;
     vp.VerifyArchiveCRC = false;
-    ASSERT_TRUE(vp.OpenArchive(path(QStringLiteral("z.lxp"))));
-    EXPECT_THROW(extractBytes(vp, QStringLiteral("t.txt")), PackageError);
+    ASSERT_OK(vp.OpenArchive(path(QStringLiteral("z.lxp"))));
+    EXPECT_FAILS(extracted(vp, QStringLiteral("t.txt")), "incorrect header check");
     // A recorded size larger than the stream holds is an error too.
-    DirectoryRecord r = vp.entry(0);
+    DirectoryRecord r = *vp.entry(0);
     const QByteArray data = readFile(path(QStringLiteral("z.lxp"))).left(r.compressedSize);
     QByteArray fixed = data;
     fixed[0] = static_cast<char>(fixed[0] ^ 0x55);
     r.uncompressedSize += 1;
     writeFile(path(QStringLiteral("y.lxp")), buildPackage(fixed, {r}));
-    ASSERT_TRUE(vp.OpenArchive(path(QStringLiteral("y.lxp"))));
-    EXPECT_THROW(extractBytes(vp, QStringLiteral("t.txt")), PackageError);
+    ASSERT_OK(vp.OpenArchive(path(QStringLiteral("y.lxp"))));
+    EXPECT_FAILS(extracted(vp, QStringLiteral("t.txt")), "fewer bytes than recorded");
 }
 
-TEST_F(Reader, DecryptionHandlerErrorReachesTheCallerAndTheTemporaryFileGoes)
+TEST_F(Reader, AChangedByteOfAnEntryWithTheTrailerCrcRecomputedIsAnErrorOfThatEntry)
+{
+    // What a damaged content package looks like when its archive CRC was made to fit: each
+    // storage method's entry fails alone, with the check that caught it, and the rest reads.
+    const QByteArray good = readFile(writeSample());
+    const Parsed parsed = parsePackage(good);
+    struct Case {
+        const char* entry;
+        qint64 offsetInBlock;
+        const char* check;
+    };
+    const Case cases[] = {
+        {"text.txt", 0, "incorrect header check"}, // the zlib header of a compressed entry
+        {"raw.bin", 17, "CRC of entry"},
+        {"cipher.txt", 16, "zlib error"},          // the first enciphered byte: the zlib header
+        {"cipher.bin", 20, "CRC of entry"},
+    };
+    for (const Case& c : cases) {
+        const int index = [&] {
+            for (int i = 0; i < parsed.records.size(); ++i)
+                if (parsed.records[i].name == c.entry)
+                    return i;
+            return -1;
+        }();
+        ASSERT_GE(index, 0) << c.entry;
+        QByteArray data = parsed.data;
+        const qint64 at = parsed.records[index].dataOffset + c.offsetInBlock;
+        data[at] = static_cast<char>(data[at] ^ 0x5A);
+        writeFile(path(QStringLiteral("changed.lxp")), buildPackage(data, parsed.records));
+        TLxVP vp;
+        openWithCipher(vp, path(QStringLiteral("changed.lxp")));
+        for (const DirectoryRecord& r : parsed.records) {
+            const Result<QByteArray> bytes = extracted(vp, r.fullName(), kSecret);
+            if (r.name == c.entry)
+                EXPECT_TRUE(failsWith(bytes, QString::fromLatin1(c.check))) << c.entry;
+            else
+                EXPECT_OK(bytes) << c.entry << " " << r.name.constData();
+        }
+    }
+    EXPECT_TRUE(tempFiles().isEmpty());
+}
+
+TEST_F(Reader, DecryptionHandlerFailuresReachTheCaller)
 {
     TLxVP vp;
     openWithCipher(vp, writeSample());
-    QString seen;
-    vp.OnDecryptStream = [&](QIODevice&, QIODevice& out, quint32, const QString&) {
-        seen = static_cast<QFile&>(out).fileName();
-        EXPECT_TRUE(QFile::exists(seen));
-        throw PackageError(QStringLiteral("handler failed"));
+    vp.OnDecryptStream = [](QIODevice&, QIODevice&, quint32, const QString&) {
+        return Status(PackageError{{}, QStringLiteral("handler failed")});
     };
-    EXPECT_THROW(extractBytes(vp, QStringLiteral("cipher.bin")), PackageError);
-    EXPECT_TRUE(seen.startsWith(m_dir.path())) << seen.toStdString();
-    EXPECT_FALSE(QFile::exists(seen));
+    EXPECT_FAILS(extracted(vp, QStringLiteral("cipher.bin"), kSecret), "handler failed");
+    // An exception of a handler is a failure of the operation too, never a crash.
+    vp.OnDecryptStream = [](QIODevice&, QIODevice&, quint32, const QString&) -> Status {
+        throw std::runtime_error("handler threw");
+    };
+    EXPECT_FAILS(extracted(vp, QStringLiteral("cipher.bin"), kSecret), "handler threw");
     EXPECT_TRUE(tempFiles().isEmpty());
     EXPECT_EQ(vp.EntryCount(), 4); // the directory is unchanged
 }
 
-TEST_F(Reader, DecryptionGoesThroughAnExclusiveTemporaryFile)
+TEST_F(Reader, DecryptionStaysInMemory)
 {
+    // Deciphered data never land in a file: not in the temporary folder, not in the system's.
+    const QString systemTemp = QDir::tempPath();
+    const auto leftovers = [&] {
+        return QDir(systemTemp).entryList({QStringLiteral("ZLB*")}, QDir::Files | QDir::Hidden | QDir::System);
+    };
+    const QStringList before = leftovers();
     TLxVP vp;
     openWithCipher(vp, writeSample());
-    QStringList names;
+    vp.TempDir.clear();
+    QList<bool> intoFile;
     vp.OnDecryptStream = [&](QIODevice& in, QIODevice& out, quint32 size, const QString& pw) {
-        names << static_cast<QFile&>(out).fileName();
+        intoFile << (qobject_cast<QFileDevice*>(&out) != nullptr);
         EXPECT_EQ(out.size(), 0);
-        EXPECT_EQ(pw, QStringLiteral("secret"));
-        decryptEntryStream(in, out, size, pw);
+        EXPECT_EQ(pw, kSecret);
+        EXPECT_EQ(leftovers(), before);
+        return decryptEntryStream(in, out, size, pw);
     };
-    EXPECT_EQ(extractBytes(vp, QStringLiteral("cipher.bin")), noise(100));
-    EXPECT_EQ(extractBytes(vp, QStringLiteral("cipher.bin")), noise(100));
-    ASSERT_EQ(names.size(), 2);
-    EXPECT_NE(names[0], names[1]); // no predictable, reused name
-    EXPECT_TRUE(QFileInfo(names[0]).fileName().startsWith(QStringLiteral("ZLB")));
+    EXPECT_EQ(extractBytes(vp, QStringLiteral("cipher.bin"), kSecret), noise(100));
+    EXPECT_EQ(extractBytes(vp, QStringLiteral("cipher.txt"), kSecret), repetitiveText(7000));
+    EXPECT_EQ(intoFile, (QList<bool>{false, false}));
+    EXPECT_EQ(leftovers(), before);
     EXPECT_TRUE(tempFiles().isEmpty());
 }
 
@@ -465,7 +518,7 @@ TEST_F(Reader, EventsAndProgress)
     const QString file = writeSample();
     {
         TLxVP writer;
-        writer.OpenArchive(file);
+        ASSERT_OK(writer.OpenArchive(file));
         addBytes(writer, QStringLiteral("big.txt"), repetitiveText(1000000));
     }
     TLxVP vp;
@@ -473,7 +526,7 @@ TEST_F(Reader, EventsAndProgress)
     vp.OnArchiveOpened = [&] { ++opened; };
     QList<QPair<QString, int>> reports;
     vp.OnProgress = [&](const QString& msg, int pct) { reports.append({msg, pct}); };
-    vp.OpenArchive(file);
+    ASSERT_OK(vp.OpenArchive(file));
     EXPECT_EQ(opened, 1);
     ASSERT_FALSE(reports.isEmpty());
     EXPECT_EQ(reports.last(), qMakePair(file, 0)); // idle: the file name and 0
@@ -493,12 +546,12 @@ TEST_F(Reader, EventsAndProgress)
     }
 }
 
-TEST_F(Reader, ExceptionFromOnArchiveOpenedEndsTheProcess)
+TEST_F(Reader, ExceptionFromOnArchiveOpenedFailsTheOpening)
 {
     const QString file = writeSample();
     TLxVP vp;
     vp.OnArchiveOpened = [] { throw std::runtime_error("no"); };
-    EXPECT_FATAL(vp.OpenArchive(file), "opening failed");
+    EXPECT_FAILS(vp.OpenArchive(file), "opening failed");
     EXPECT_FALSE(vp.isOpen());
 }
 
@@ -510,7 +563,7 @@ TEST_F(Reader, SavePathsLookupIgnoresADrivePrefix)
     r.method = 1;
     writeFile(path(QStringLiteral("f.lxp")), buildPackage({}, {r}));
     TLxVP vp;
-    ASSERT_TRUE(vp.OpenArchive(path(QStringLiteral("f.lxp"))));
+    ASSERT_OK(vp.OpenArchive(path(QStringLiteral("f.lxp"))));
     EXPECT_EQ(vp.IndexOfEntry(QStringLiteral("sub\\x.txt")), 0);
     EXPECT_EQ(vp.IndexOfEntry(QStringLiteral("C:sub\\x.txt")), -1);
     vp.SavePaths = true;

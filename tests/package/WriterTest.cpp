@@ -8,8 +8,10 @@
 #include "support/TextTable.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 
+#include <stdexcept>
 #include <sys/stat.h>
 
 using namespace talvora;
@@ -26,7 +28,7 @@ protected:
     void writeThree(TLxVP& vp)
     {
         vp.TempDir = m_dir.path();
-        vp.CreateArchive(file());
+        ASSERT_OK(vp.CreateArchive(file()));
         addBytes(vp, QStringLiteral("one"), repetitiveText(3000));
         addBytes(vp, QStringLiteral("two"), noise(500));
         addBytes(vp, QStringLiteral("three"), repetitiveText(100000));
@@ -85,7 +87,7 @@ private:
 TEST_F(Writer, TenBytesAreStoredUnchanged)
 {
     TLxVP vp;
-    vp.CreateArchive(file());
+    ASSERT_OK(vp.CreateArchive(file()));
     EXPECT_FALSE(QFile::exists(file())); // nothing written before the first entry
     addBytes(vp, QStringLiteral("ten.txt"), "0123456789");
     const Parsed p = parsePackage(readFile(file()));
@@ -113,18 +115,18 @@ TEST_F(Writer, TenBytesAreStoredUnchanged)
 TEST_F(Writer, ReplaceSwitchesTheStorageMethod)
 {
     TLxVP vp;
-    vp.CreateArchive(file());
+    ASSERT_OK(vp.CreateArchive(file()));
     addBytes(vp, QStringLiteral("t"), "0123456789");
-    ASSERT_TRUE(replaceBytes(vp, QStringLiteral("t"), repetitiveText(10000)));
-    DirectoryRecord r = vp.entry(0);
+    ASSERT_OK(replaceBytes(vp, QStringLiteral("t"), repetitiveText(10000)));
+    DirectoryRecord r = *vp.entry(0);
     EXPECT_EQ(r.method, 0);
     EXPECT_GT(r.compressedSize, 0);
     EXPECT_LT(r.compressedSize, 10000);
     EXPECT_EQ(r.storedSize, 0);
     EXPECT_EQ(r.level, 3);
     EXPECT_EQ(extractBytes(vp, QStringLiteral("t")), repetitiveText(10000));
-    ASSERT_TRUE(replaceBytes(vp, QStringLiteral("T"), "abcdefghij"));
-    r = vp.entry(0);
+    ASSERT_OK(replaceBytes(vp, QStringLiteral("T"), "abcdefghij"));
+    r = *vp.entry(0);
     EXPECT_EQ(r.method, 1);
     EXPECT_EQ(r.compressedSize, 0);
     EXPECT_EQ(r.level, 0);
@@ -135,14 +137,14 @@ TEST_F(Writer, ReplacingTheFirstOfThreeMovesTheOthers)
 {
     TLxVP vp;
     writeThree(vp);
-    const DirectoryRecord before1 = vp.entry(1), before2 = vp.entry(2);
-    const qint64 oldLength = vp.entry(0).storedLength();
-    ASSERT_TRUE(replaceBytes(vp, QStringLiteral("one"), noise(4000)));
-    const qint64 delta = vp.entry(0).storedLength() - oldLength;
-    EXPECT_EQ(vp.entry(0).dataOffset, 0);
-    EXPECT_EQ(vp.entry(1).dataOffset, before1.dataOffset + delta);
-    EXPECT_EQ(vp.entry(2).dataOffset, before2.dataOffset + delta);
-    EXPECT_EQ(vp.entry(1).crc, before1.crc);
+    const DirectoryRecord before1 = *vp.entry(1), before2 = *vp.entry(2);
+    const qint64 oldLength = vp.entry(0)->storedLength();
+    ASSERT_OK(replaceBytes(vp, QStringLiteral("one"), noise(4000)));
+    const qint64 delta = vp.entry(0)->storedLength() - oldLength;
+    EXPECT_EQ(vp.entry(0)->dataOffset, 0);
+    EXPECT_EQ(vp.entry(1)->dataOffset, before1.dataOffset + delta);
+    EXPECT_EQ(vp.entry(2)->dataOffset, before2.dataOffset + delta);
+    EXPECT_EQ(vp.entry(1)->crc, before1.crc);
     EXPECT_EQ(extractBytes(vp, QStringLiteral("one")), noise(4000));
     EXPECT_EQ(extractBytes(vp, QStringLiteral("two")), noise(500));
     EXPECT_EQ(extractBytes(vp, QStringLiteral("three")), repetitiveText(100000));
@@ -161,7 +163,7 @@ TEST_F(Writer, DeleteWithAMissingName)
     TLxVP vp;
     writeThree(vp);
     QStringList names{QStringLiteral("nothing"), QStringLiteral("TWO")};
-    ASSERT_TRUE(vp.DeleteEntries(names));
+    ASSERT_OK(vp.DeleteEntries(names));
     EXPECT_EQ(names, QStringList{QStringLiteral("nothing")});
     ASSERT_EQ(vp.EntryCount(), 2);
     EXPECT_EQ(vp.IndexOfEntry(QStringLiteral("two")), -1);
@@ -169,22 +171,22 @@ TEST_F(Writer, DeleteWithAMissingName)
     EXPECT_EQ(extractBytes(vp, QStringLiteral("three")), repetitiveText(100000));
     // A drive prefix of a line is ignored.
     names = {QStringLiteral("C:one")};
-    ASSERT_TRUE(vp.DeleteEntries(names));
+    ASSERT_OK(vp.DeleteEntries(names));
     EXPECT_TRUE(names.isEmpty());
     EXPECT_EQ(vp.EntryCount(), 1);
-    EXPECT_EQ(vp.entry(0).dataOffset, 0);
+    EXPECT_EQ(vp.entry(0)->dataOffset, 0);
 }
 
 TEST_F(Writer, DeletingTheLastEntryLeavesAValidEmptyPackage)
 {
     TLxVP vp;
-    vp.CreateArchive(file());
+    ASSERT_OK(vp.CreateArchive(file()));
     addBytes(vp, QStringLiteral("only"), "data");
     QStringList names{QStringLiteral("only")};
-    ASSERT_TRUE(vp.DeleteEntries(names));
+    ASSERT_OK(vp.DeleteEntries(names));
     EXPECT_EQ(vp.EntryCount(), 0);
     TLxVP again;
-    ASSERT_TRUE(again.OpenArchive(file()));
+    ASSERT_OK(again.OpenArchive(file()));
     EXPECT_EQ(again.EntryCount(), 0);
     EXPECT_EQ(readFile(file()).size(), kTrailerSize + 8);
     EXPECT_TRUE(leftovers().isEmpty());
@@ -197,35 +199,35 @@ TEST_F(Writer, DeleteRewritesEvenWhenNothingMatched)
     struct stat before {};
     ::stat(QFile::encodeName(file()).constData(), &before);
     QStringList names{QStringLiteral("nothing")};
-    ASSERT_TRUE(vp.DeleteEntries(names));
+    ASSERT_OK(vp.DeleteEntries(names));
     struct stat after {};
     ::stat(QFile::encodeName(file()).constData(), &after);
     EXPECT_NE(before.st_ino, after.st_ino); // a new file took the old one's place
     EXPECT_EQ(vp.EntryCount(), 3);
 }
 
-TEST_F(Writer, AddingAnExistingNameOrReplacingAMissingOneEndsTheProcess)
+TEST_F(Writer, AddingAnExistingNameOrReplacingAMissingOneFails)
 {
     TLxVP vp;
     writeThree(vp);
     QBuffer b;
     b.open(QIODevice::ReadOnly);
-    EXPECT_FATAL(vp.AddStream(QStringLiteral("ONE"), b, false), "exists already");
-    EXPECT_FATAL(vp.AddStream(QStringLiteral("C:\\folder\\two"), b, false), "exists already");
-    EXPECT_FATAL(vp.ReplaceStream(QStringLiteral("four"), b, false), "no entry named");
+    EXPECT_FAILS(vp.AddStream(QStringLiteral("ONE"), b, false), "exists already");
+    EXPECT_FAILS(vp.AddStream(QStringLiteral("C:\\folder\\two"), b, false), "exists already");
+    EXPECT_FAILS(vp.ReplaceStream(QStringLiteral("four"), b, false), "no entry named");
     TLxVP closed;
-    EXPECT_FATAL(closed.AddStream(QStringLiteral("x"), b, false), "no package is open");
-    EXPECT_FATAL(closed.ReplaceStream(QStringLiteral("x"), b, false), "no package is open");
+    EXPECT_FAILS(closed.AddStream(QStringLiteral("x"), b, false), "no package is open");
+    EXPECT_FAILS(closed.ReplaceStream(QStringLiteral("x"), b, false), "no package is open");
     QStringList names;
-    EXPECT_FATAL((void)closed.DeleteEntries(names), "no package is open");
+    EXPECT_FAILS(closed.DeleteEntries(names), "no package is open");
 }
 
-TEST_F(Writer, CreateOverAnExistingFileEndsTheProcess)
+TEST_F(Writer, CreateOverAnExistingFileFails)
 {
     writeFile(file(), "something");
     TLxVP vp;
-    EXPECT_FATAL(vp.CreateArchive(file()), "exists already");
-    vp.CreateArchive(QString());
+    EXPECT_FAILS(vp.CreateArchive(file()), "exists already");
+    EXPECT_FAILS(vp.CreateArchive(QString()), "no package file is named");
     EXPECT_FALSE(vp.isOpen());
 }
 
@@ -234,43 +236,42 @@ TEST_F(Writer, NewArchiveWithoutEntries)
     TLxVP vp;
     int opened = 0;
     vp.OnArchiveOpened = [&] { ++opened; };
-    vp.CreateArchive(file());
+    ASSERT_OK(vp.CreateArchive(file()));
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(vp.EntryCount(), 0);
-    EXPECT_EQ(vp.ArchiveOffset(0), 0);
+    EXPECT_EQ(*vp.ArchiveOffset(0), 0);
     QStringList names{QStringLiteral("x")};
-    ASSERT_TRUE(vp.DeleteEntries(names)); // nothing to do, no file yet
+    ASSERT_OK(vp.DeleteEntries(names)); // nothing to do, no file yet
     EXPECT_FALSE(QFile::exists(file()));
-    EXPECT_TRUE(vp.WriteNewArchive());
+    EXPECT_OK(vp.WriteNewArchive());
     TLxVP again;
-    ASSERT_TRUE(again.OpenArchive(file()));
+    ASSERT_OK(again.OpenArchive(file()));
     EXPECT_EQ(again.EntryCount(), 0);
-    EXPECT_FALSE(vp.WriteNewArchive()); // only once
+    EXPECT_FAILS(vp.WriteNewArchive(), "has a file already"); // only once
 }
 
 TEST_F(Writer, NamesKeepTheirFilePart)
 {
     TLxVP vp;
-    vp.CreateArchive(file());
+    ASSERT_OK(vp.CreateArchive(file()));
     addBytes(vp, QStringLiteral("C:\\some\\folder\\name.txt"), "x");
     addBytes(vp, QStringLiteral("drive:other"), "y");
-    EXPECT_EQ(vp.entry(0).name, QByteArray("name.txt"));
-    EXPECT_TRUE(vp.entry(0).folder.isEmpty());
-    EXPECT_EQ(vp.entry(1).name, QByteArray("other"));
+    EXPECT_EQ(vp.entry(0)->name, QByteArray("name.txt"));
+    EXPECT_TRUE(vp.entry(0)->folder.isEmpty());
+    EXPECT_EQ(vp.entry(1)->name, QByteArray("other"));
     EXPECT_EQ(vp.IndexOfEntry(QStringLiteral("NAME.TXT")), 0);
     // With SavePaths the folder stays, without its drive.
     TLxVP paths;
     paths.SavePaths = true;
-    paths.CreateArchive(path(QStringLiteral("p.lxp")));
+    ASSERT_OK(paths.CreateArchive(path(QStringLiteral("p.lxp"))));
     addBytes(paths, QStringLiteral("C:\\some\\name.txt"), "x");
-    EXPECT_EQ(paths.entry(0).folder, QByteArray("\\some\\"));
-    EXPECT_EQ(paths.entry(0).name, QByteArray("name.txt"));
+    EXPECT_EQ(paths.entry(0)->folder, QByteArray("\\some\\"));
+    EXPECT_EQ(paths.entry(0)->name, QByteArray("name.txt"));
     EXPECT_EQ(paths.IndexOfEntry(QStringLiteral("D:\\some\\name.txt")), 0);
     // Names longer than a record holds are refused without a change.
     QBuffer b;
     b.open(QIODevice::ReadOnly);
-    EXPECT_FALSE(vp.AddStream(QString(256, u'a'), b, false));
-    EXPECT_FALSE(vp.LastError.isEmpty());
+    EXPECT_FAILS(vp.AddStream(QString(256, u'a'), b, false), "longer than 255 bytes");
     EXPECT_EQ(vp.EntryCount(), 2);
 }
 
@@ -278,36 +279,37 @@ TEST_F(Writer, EnciphersWithTheHandler)
 {
     TLxVP vp;
     vp.TempDir = m_dir.path();
-    installEntryCipher(vp, QStringLiteral("pw"));
-    vp.CreateArchive(file());
-    addBytes(vp, QStringLiteral("text"), repetitiveText(20000), true);
-    addBytes(vp, QStringLiteral("noise"), noise(777), true);
-    addBytes(vp, QStringLiteral("plain"), repetitiveText(2000), false);
-    DirectoryRecord r = vp.entry(0);
+    installEntryCipher(vp);
+    ASSERT_OK(vp.CreateArchive(file()));
+    const QString pw = QStringLiteral("pw");
+    addBytes(vp, QStringLiteral("text"), repetitiveText(20000), pw);
+    addBytes(vp, QStringLiteral("noise"), noise(777), pw);
+    addBytes(vp, QStringLiteral("plain"), repetitiveText(2000));
+    DirectoryRecord r = *vp.entry(0);
     EXPECT_EQ(r.method, 2);
     EXPECT_EQ(r.level, 3);
     EXPECT_GT(r.compressedSize, 0);
     EXPECT_EQ(r.storedSize, r.compressedSize + 16);
-    r = vp.entry(1);
+    r = *vp.entry(1);
     EXPECT_EQ(r.method, 3);
     EXPECT_EQ(r.level, 0);
     EXPECT_EQ(r.compressedSize, 0);
     EXPECT_EQ(r.storedSize, 777 + 16);
-    EXPECT_EQ(vp.entry(2).method, 0);
-    EXPECT_EQ(extractBytes(vp, QStringLiteral("text")), repetitiveText(20000));
-    EXPECT_EQ(extractBytes(vp, QStringLiteral("noise")), noise(777));
+    EXPECT_EQ(vp.entry(2)->method, 0);
+    EXPECT_EQ(extractBytes(vp, QStringLiteral("text"), pw), repetitiveText(20000));
+    EXPECT_EQ(extractBytes(vp, QStringLiteral("noise"), pw), noise(777));
     // Replacing re-enciphers with a new salt.
     const QByteArray before = readFile(file());
-    ASSERT_TRUE(replaceBytes(vp, QStringLiteral("noise"), noise(777), true));
+    ASSERT_OK(replaceBytes(vp, QStringLiteral("noise"), noise(777), pw));
     const QByteArray after = readFile(file());
-    const qint64 at = vp.entry(1).dataOffset;
+    const qint64 at = vp.entry(1)->dataOffset;
     EXPECT_NE(before.mid(at, 8), after.mid(at, 8));
-    EXPECT_EQ(extractBytes(vp, QStringLiteral("noise")), noise(777));
+    EXPECT_EQ(extractBytes(vp, QStringLiteral("noise"), pw), noise(777));
     // Without a handler, the encrypt flag does nothing.
     TLxVP plain;
-    plain.OpenArchive(file());
-    addBytes(plain, QStringLiteral("plain2"), noise(50), true);
-    EXPECT_EQ(plain.entry(3).method, 1);
+    ASSERT_OK(plain.OpenArchive(file()));
+    addBytes(plain, QStringLiteral("plain2"), noise(50), pw);
+    EXPECT_EQ(plain.entry(3)->method, 1);
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
 }
 
@@ -317,7 +319,7 @@ TEST_F(Writer, LargeSourcesAreCompressedThroughATemporaryFile)
     vp.failAfter = 1000;
     vp.TempDir = m_dir.path();
     vp.MaxMemoryUsage = 1;
-    vp.CreateArchive(file());
+    ASSERT_OK(vp.CreateArchive(file()));
     addBytes(vp, QStringLiteral("small"), repetitiveText(1024 * 1024)); // exactly the limit: memory
     EXPECT_EQ(vp.created, 1);                                            // the new package only
     addBytes(vp, QStringLiteral("large"), repetitiveText(3 * 1024 * 1024 + 1));
@@ -334,47 +336,73 @@ TEST_F(Writer, FailuresLeaveThePackageUnchanged)
     }
     const QByteArray original = readFile(file());
 
-    // No new file can be created beside the package.
+    // No new file can be created beside the package (a full disk): adding, replacing and
+    // deleting fail with the reason, and the package file and the open package stay as they were.
     FailingTemp vp;
     vp.onlyIn = m_dir.path();
-    vp.OpenArchive(file());
-    EXPECT_FALSE(replaceBytes(vp, QStringLiteral("two"), "new"));
-    EXPECT_FALSE(vp.LastError.isEmpty());
+    ASSERT_OK(vp.OpenArchive(file()));
+    EXPECT_FAILS(replaceBytes(vp, QStringLiteral("two"), "new"), "cannot create a new package file");
     QBuffer b;
     b.setData("x");
     b.open(QIODevice::ReadOnly);
-    EXPECT_FALSE(vp.AddStream(QStringLiteral("four"), b, false));
+    EXPECT_FAILS(vp.AddStream(QStringLiteral("four"), b, false), "cannot create a new package file");
+    QStringList names{QStringLiteral("two")};
+    EXPECT_FAILS(vp.DeleteEntries(names), "cannot create a new package file");
     EXPECT_EQ(readFile(file()), original);
     EXPECT_EQ(vp.EntryCount(), 3);
     EXPECT_EQ(vp.IndexOfEntry(QStringLiteral("four")), -1);
+    EXPECT_EQ(vp.IndexOfEntry(QStringLiteral("two")), 1);
+    EXPECT_EQ(extractBytes(vp, QStringLiteral("two")), noise(500));
 
     // The source cannot be read.
     TLxVP w;
     w.TempDir = m_dir.path();
-    w.OpenArchive(file());
+    ASSERT_OK(w.OpenArchive(file()));
     BrokenSource broken(5000);
-    EXPECT_FALSE(w.AddStream(QStringLiteral("four"), broken, false));
+    EXPECT_FAILS(w.AddStream(QStringLiteral("four"), broken, false), "cannot read the source data");
     EXPECT_EQ(w.EntryCount(), 3);
-    EXPECT_FALSE(w.ReplaceStream(QStringLiteral("one"), broken, false));
+    EXPECT_FAILS(w.ReplaceStream(QStringLiteral("one"), broken, false), "cannot read the source data");
 
-    // The encryption handler fails half way.
-    w.Password = QStringLiteral("pw");
-    w.OnEncryptStream = [](QIODevice& in, QIODevice& out, const QString& pw) {
-        out.write("partial");
-        (void)in;
-        (void)pw;
-        throw PackageError(QStringLiteral("cipher failed"));
-    };
+    // The encryption handler fails half way, by its result or by an exception.
     QBuffer c;
     c.setData(repetitiveText(5000));
     c.open(QIODevice::ReadOnly);
-    EXPECT_FALSE(w.AddStream(QStringLiteral("four"), c, true));
-    EXPECT_EQ(w.LastError, QStringLiteral("cipher failed"));
-    EXPECT_FALSE(w.ReplaceStream(QStringLiteral("one"), c, true));
+    w.OnEncryptStream = [](QIODevice&, QIODevice& out, const QString&) {
+        out.write("partial");
+        return Status(PackageError{{}, QStringLiteral("cipher failed")});
+    };
+    const Status added = w.AddStream(QStringLiteral("four"), c, true, QStringLiteral("pw"));
+    EXPECT_FAILS(added, "cipher failed");
+    EXPECT_EQ(added.error().packageFile, file());
+    w.OnEncryptStream = [](QIODevice&, QIODevice& out, const QString&) -> Status {
+        out.write("partial");
+        throw std::runtime_error("cipher threw");
+    };
+    EXPECT_FAILS(w.ReplaceStream(QStringLiteral("one"), c, true, QStringLiteral("pw")), "cipher threw");
     EXPECT_EQ(w.EntryCount(), 3);
     EXPECT_EQ(readFile(file()), original);
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
     EXPECT_EQ(extractBytes(w, QStringLiteral("three")), repetitiveText(100000));
+}
+
+TEST_F(Writer, LeftoversOfAKilledChangeAreFoundByTheirExactName)
+{
+    TLxVP vp;
+    writeThree(vp);
+    // What a kill during a change leaves, beside files a person may keep there.
+    const QStringList leftover{QStringLiteral(".w.lxp.ZLBa1B2c3"), QStringLiteral(".w.lxp.ZLBzzzzzz")};
+    const QStringList others{QStringLiteral("w.lxp.backup"),     QStringLiteral(".w.lxp.ZLB"),
+                             QStringLiteral(".w.lxp.ZLBabc"),    QStringLiteral(".w.lxp.ZLBabcdefg"),
+                             QStringLiteral("w.lxp.ZLBabcdef"),  QStringLiteral(".x.lxp.ZLBabcdef"),
+                             QStringLiteral(".w.lxp.ZLBab-def")};
+    for (const QString& name : leftover + others)
+        writeFile(path(name), "x");
+    QDir(m_dir.path()).mkdir(QStringLiteral(".w.lxp.ZLBfolder"));
+    QStringList found;
+    for (const QString& f : TLxVP::LeftoverFiles(file()))
+        found << QFileInfo(f).fileName();
+    found.sort();
+    EXPECT_EQ(found, leftover);
 }
 
 TEST_F(Writer, TheOldFileStaysUntilTheNewOneIsComplete)
@@ -418,15 +446,15 @@ TEST_F(Writer, EditingAPackageWithBytesInFront)
     const QByteArray prefix = noise(321, 9);
     writeFile(file(), prefix + readFile(file()));
     TLxVP vp;
-    vp.OpenArchive(file());
+    ASSERT_OK(vp.OpenArchive(file()));
     addBytes(vp, QStringLiteral("four"), repetitiveText(999));
-    ASSERT_TRUE(replaceBytes(vp, QStringLiteral("one"), noise(10)));
+    ASSERT_OK(replaceBytes(vp, QStringLiteral("one"), noise(10)));
     QStringList names{QStringLiteral("two")};
-    ASSERT_TRUE(vp.DeleteEntries(names));
+    ASSERT_OK(vp.DeleteEntries(names));
     EXPECT_EQ(readFile(file()).left(321), prefix);
     TLxVP again;
-    again.OpenArchive(file());
-    EXPECT_EQ(again.ArchiveOffset(0), 321);
+    ASSERT_OK(again.OpenArchive(file()));
+    EXPECT_EQ(*again.ArchiveOffset(0), 321);
     EXPECT_EQ(again.EntryCount(), 3);
     EXPECT_EQ(extractBytes(again, QStringLiteral("one")), noise(10));
     EXPECT_EQ(extractBytes(again, QStringLiteral("three")), repetitiveText(100000));
@@ -436,7 +464,7 @@ TEST_F(Writer, EditingAPackageWithBytesInFront)
 TEST_F(Writer, ProgressAndEventsOfAnAddition)
 {
     TLxVP vp;
-    vp.CreateArchive(file());
+    ASSERT_OK(vp.CreateArchive(file()));
     QList<QPair<QString, int>> reports;
     QStringList added;
     vp.OnProgress = [&](const QString& m, int p) { reports.append({m, p}); };
@@ -459,9 +487,9 @@ TEST_F(Writer, LevelsMapToZlib)
         QFile::remove(file());
         TLxVP vp;
         vp.CompressionLevel = level;
-        vp.CreateArchive(file());
+        ASSERT_OK(vp.CreateArchive(file()));
         addBytes(vp, QStringLiteral("t"), repetitiveText(50000));
-        const DirectoryRecord r = vp.entry(0);
+        const DirectoryRecord r = *vp.entry(0);
         if (level == TFileCompressionLevel::fcNone) {
             EXPECT_EQ(r.method, 1); // level 0 output is larger than its input
         } else {

@@ -37,8 +37,8 @@ double contrast(const QColor& a, const QColor& b)
 PackageFile& content()
 {
     // Opened without the content password, as the skins must be readable without it.
-    static PackageFile file(QStringLiteral(CONTENT_PACKAGE));
-    return file;
+    static const std::unique_ptr<PackageFile> file = PackageFile::open(QStringLiteral(CONTENT_PACKAGE)).value();
+    return *file;
 }
 
 SkinData skin(int n)
@@ -56,7 +56,7 @@ TEST(Skins, EverySchemeIsAPlainEntryInTheStoredForm)
         const QString name = package::skinEntryName(n);
         const int index = content().archive().IndexOfEntry(name);
         ASSERT_GE(index, 0) << name.toStdString();
-        EXPECT_FALSE(content().archive().entry(index).isEnciphered());
+        EXPECT_FALSE(content().archive().entry(index)->isEnciphered());
         const QByteArray stored = content().extract(name);
         ASSERT_GT(stored.size(), 8);
         EXPECT_LE(qFromLittleEndian<quint32>(stored.constData()), 3u);

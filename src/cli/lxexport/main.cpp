@@ -1,6 +1,7 @@
 // lxexport: exports scenes of the catalogue to tagged MP3 files (and lyric files), the same
 // export as the record-to-MP3 window's, for scripting.
 #include "audio/SpeechEngine.h"
+#include "cli/CliPackage.h"
 #include "cli/CliUsage.h"
 #include "export/ExportScenes.h"
 #include "export/Mp3Export.h"
@@ -133,11 +134,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "lxexport: no content package at %s\n", qPrintable(contentPath));
         return kFailed;
     }
-    PackageFile content(contentPath, package::effectiveContentPassword());
+    const std::unique_ptr<PackageFile> content =
+        cli::openPackageOrEnd("lxexport", contentPath, package::effectiveContentPassword());
     const QString libraryPath = UserFiles(QDir(programDir).absolutePath() + u'/').dataFile(tx(Text::CustomLibraryFile));
-    SceneCatalogue catalogue(content, [libraryPath](bool) -> std::unique_ptr<PackageEntries> {
+    SceneCatalogue catalogue(*content, [libraryPath](bool) -> std::unique_ptr<PackageEntries> {
         if (QFileInfo(libraryPath).isFile())
-            return std::make_unique<PackageFile>(libraryPath);
+            return cli::openPackageOrEnd("lxexport", libraryPath);
         return nullptr;
     });
     catalogue.loadCatalogue();

@@ -1,5 +1,6 @@
 // lxprint: lays built-in scenes out as a handout, exactly as the print preview does, and
 // writes it as a PDF (A4, 25 mm margins) for teachers who print for a class.
+#include "cli/CliPackage.h"
 #include "cli/CliUsage.h"
 #include "library/PackageFile.h"
 #include "library/SceneCatalogue.h"
@@ -118,7 +119,9 @@ int main(int argc, char** argv)
     }
     // The program's own fonts beside the package; the system's CJK fonts stand in without them.
     useBundledFonts(QFileInfo(packagePath).absolutePath() + u'/');
-    PackageFile package(packagePath, package::effectiveContentPassword());
+    const std::unique_ptr<PackageFile> opened =
+        cli::openPackageOrEnd("lxprint", packagePath, package::effectiveContentPassword());
+    PackageFile& package = *opened;
     const QStringList bigScenes = lines(package, tx(Text::BigSceneListEntry));
 
     if (list) {

@@ -1,11 +1,11 @@
 // lxvp: lists, extracts and edits package files from the command line.
 #include "package/ContentPassword.h"
 #include "package/EntryCipher.h"
-#include "package/FatalEnd.h"
 #include "package/PackageError.h"
 #include "package/TLxVP.h"
 #include "package/TempFile.h"
 
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +23,8 @@ namespace {
 
 constexpr int kUsage = 2;
 constexpr int kFailed = 1;
+// A package that cannot be read: missing, damaged, or the password is wrong.
+constexpr int kDamaged = 3;
 
 const char* const kUsageText =
     "usage:\n"
@@ -43,6 +45,12 @@ const char* const kUsageText =
 void say(const QString& text)
 {
     std::fprintf(stderr, "lxvp: %s\n", text.toLocal8Bit().constData());
+}
+
+int damaged(const PackageError& error)
+{
+    say(QStringLiteral("%1: %2").arg(error.packageFile, error.check));
+    return kDamaged;
 }
 
 int usage(const QString& problem = {})
@@ -79,7 +87,7 @@ int list(TLxVP& vp)
     if (!out.open(stdout, QIODevice::WriteOnly))
         return kFailed;
     for (int i = 0; i < vp.EntryCount(); ++i) {
-        const TLxVP::Record r = vp.entry(i);
+        const TLxVP::Record r = *vp.entry(i);
         const QString line = QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\n")
                                  .arg(r.fullName())
                                  .arg(r.method)
@@ -92,60 +100,53 @@ int list(TLxVP& vp)
     return 0;
 }
 
-int extract(TLxVP& vp, const QString& name, const QString& outPath)
+int cannotDecode(const TLxVP& vp, const QString& name, const PackageError& error)
+{
+    say(QStringLiteral("%1: cannot decode entry \"%2\": %3 (the package is damaged or the password is wrong)")
+            .arg(vp.ArchiveFileName(), name, error.check));
+    return kDamaged;
+}
+
+int extract(TLxVP& vp, const QString& name, const QString& outPath, const QString& password)
 {
     if (vp.IndexOfEntry(name) < 0) {
         say(QStringLiteral("%1: there is no entry named \"%2\"").arg(vp.ArchiveFileName(), name));
         return kFailed;
     }
-    // Decode into a temporary file first: OUT appears complete or not at all, and nothing
-    // reaches standard output unless the entry's CRC matched.
-    const QString folder = outPath.isEmpty() ? vp.TempDirectory() : QFileInfo(outPath).absolutePath();
-    QString error;
-    auto temp = TempFile::create(folder, QStringLiteral(".lxvp"), &error);
-    if (!temp) {
-        say(error);
-        return kFailed;
-    }
-    try {
-        vp.ExtractStream(temp->file(), name);
-    } catch (const PackageError& e) {
-        say(QStringLiteral("%1: cannot decode entry \"%2\": %3 (the package is damaged or the password is wrong)")
-                .arg(vp.ArchiveFileName(), name, e.message()));
-        return kFailed;
-    }
-    if (!outPath.isEmpty()) {
-        const mode_t mask = ::umask(022);
-        ::umask(mask);
-        if (!temp->commitTo(outPath, 0666 & ~mask, &error)) {
-            say(error);
+    if (outPath.isEmpty()) {
+        // Decoded in memory, never in a shared temporary folder; nothing reaches standard
+        // output unless the entry's CRC matched.
+        QBuffer decoded;
+        decoded.open(QIODevice::ReadWrite);
+        if (const Status extracted = vp.ExtractStream(decoded, name, password); !extracted)
+            return cannotDecode(vp, name, extracted.error());
+        QFile out;
+        if (!out.open(stdout, QIODevice::WriteOnly) || out.write(decoded.data()) != decoded.size() || !out.flush()) {
+            say(QStringLiteral("cannot write to standard output"));
             return kFailed;
         }
         return 0;
     }
-    QFile& in = temp->file();
-    in.seek(0);
-    QFile out;
-    if (!out.open(stdout, QIODevice::WriteOnly))
+    // Decoded beside OUT and renamed over it: OUT appears complete or not at all.
+    QString error;
+    auto temp = TempFile::create(QFileInfo(outPath).absolutePath(), QStringLiteral(".lxvp"), &error);
+    if (!temp) {
+        say(error);
         return kFailed;
-    char buf[65536];
-    for (;;) {
-        const qint64 n = in.read(buf, sizeof buf);
-        if (n < 0) {
-            say(QStringLiteral("cannot read the decoded data"));
-            return kFailed;
-        }
-        if (n == 0)
-            break;
-        if (out.write(buf, n) != n) {
-            say(QStringLiteral("cannot write to standard output"));
-            return kFailed;
-        }
     }
-    return out.flush() ? 0 : kFailed;
+    if (const Status extracted = vp.ExtractStream(temp->file(), name, password); !extracted)
+        return cannotDecode(vp, name, extracted.error());
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    if (!temp->commitTo(outPath, 0666 & ~mask, &error)) {
+        say(error);
+        return kFailed;
+    }
+    return 0;
 }
 
-int addOrReplace(TLxVP& vp, bool replace, const QString& name, const QString& filePath, bool encrypt)
+int addOrReplace(TLxVP& vp, bool replace, const QString& name, const QString& filePath, bool encrypt,
+                 const QString& password)
 {
     // The entry is named by the part of NAME after its last backslash or colon.
     const bool exists = vp.IndexOfEntry(nameText(filePart(nameBytes(name)))) >= 0;
@@ -162,9 +163,11 @@ int addOrReplace(TLxVP& vp, bool replace, const QString& name, const QString& fi
         say(QStringLiteral("cannot read %1: %2").arg(filePath, source.errorString()));
         return kFailed;
     }
-    const bool ok = replace ? vp.ReplaceStream(name, source, encrypt) : vp.AddStream(name, source, encrypt);
-    if (!ok) {
-        say(QStringLiteral("%1: the package was not changed: %2").arg(vp.ArchiveFileName(), vp.LastError));
+    const QString pkg = vp.ArchiveFileName();
+    const Status changed =
+        replace ? vp.ReplaceStream(name, source, encrypt, password) : vp.AddStream(name, source, encrypt, password);
+    if (!changed) {
+        say(QStringLiteral("%1: the package was not changed: %2").arg(pkg, changed.error().check));
         return kFailed;
     }
     return 0;
@@ -197,9 +200,10 @@ int run(const QStringList& args, const QCommandLineParser& parser)
     if (command == u"create") {
         if (args.size() != 2)
             return usage();
-        vp.CreateArchive(pkg);
-        if (!vp.WriteNewArchive()) {
-            say(QStringLiteral("%1: cannot write: %2").arg(pkg, vp.LastError));
+        if (const Status created = vp.CreateArchive(pkg); !created)
+            return damaged(created.error());
+        if (const Status written = vp.WriteNewArchive(); !written) {
+            say(QStringLiteral("%1: cannot write: %2").arg(pkg, written.error().check));
             return kFailed;
         }
         return 0;
@@ -209,27 +213,28 @@ int run(const QStringList& args, const QCommandLineParser& parser)
                                       QStringLiteral("replace"), QStringLiteral("delete")};
     if (!known.contains(command))
         return usage(QStringLiteral("unknown command \"%1\"").arg(command));
-    vp.OpenArchive(pkg);
-    installEntryCipher(vp, password);
+    if (const Status opened = vp.OpenArchive(pkg); !opened)
+        return damaged(opened.error());
+    installEntryCipher(vp);
 
     if (command == u"list")
         return args.size() == 2 ? list(vp) : usage();
     if (command == u"extract") {
         if (args.size() != 3 && args.size() != 4)
             return usage();
-        return extract(vp, args[2], args.size() == 4 ? args[3] : QString());
+        return extract(vp, args[2], args.size() == 4 ? args[3] : QString(), password);
     }
     if (command == u"add" || command == u"replace") {
         if (args.size() != 4)
             return usage();
-        return addOrReplace(vp, command == u"replace", args[2], args[3], encrypt);
+        return addOrReplace(vp, command == u"replace", args[2], args[3], encrypt, password);
     }
     // delete
     if (args.size() < 3)
         return usage();
     QStringList names = args.mid(2);
-    if (!vp.DeleteEntries(names)) {
-        say(QStringLiteral("%1: the package was not changed: %2").arg(pkg, vp.LastError));
+    if (const Status deleted = vp.DeleteEntries(names); !deleted) {
+        say(QStringLiteral("%1: the package was not changed: %2").arg(pkg, deleted.error().check));
         return kFailed;
     }
     for (const QString& missing : names)
@@ -256,18 +261,9 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // A damaged package ends the tool through this handler: the temporary files unwind
-    // with the stack, and the message says which package and which check.
-    ScopedFatalEnd fatal;
     try {
         return run(parser.positionalArguments(), parser);
-    } catch (const FatalEnded& e) {
-        say(QStringLiteral("%1: %2").arg(e.packageFile, e.check));
-        return kFatalExitStatus;
-    } catch (const PackageError& e) {
-        say(e.message());
-        return kFailed;
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) { // out of memory, say
         say(QString::fromStdString(e.what()));
         return kFailed;
     }

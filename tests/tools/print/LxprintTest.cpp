@@ -50,7 +50,9 @@ TEST(Lxprint, WritesTheHandoutAsAPdfWithinTheMargins)
     ASSERT_EQ(code, 0) << output.toStdString();
     const QString text = squeezed(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}));
 
-    PackageFile package(QStringLiteral(CONTENT_PACKAGE), package::effectiveContentPassword());
+    const std::unique_ptr<PackageFile> opened =
+        PackageFile::open(QStringLiteral(CONTENT_PACKAGE), package::effectiveContentPassword()).value();
+    PackageFile& package = *opened;
     const QString big = entryLines(package, tx(Text::BigSceneListEntry)).at(0);
     const QStringList smalls = entryLines(package, SceneCatalogue::smallListEntry(0));
     QStringList expected{tx(Text::ProductTitle) + u' ' + QStringLiteral(TALVORA_VERSION)};
