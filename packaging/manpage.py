@@ -45,12 +45,18 @@ def main(name, summary, version, output, *command):
     env = dict(os.environ, LC_ALL="C.UTF-8", QT_QPA_PLATFORM="offscreen")
     run = subprocess.run([*command, "--help"], capture_output=True, text=True, env=env, timeout=60)
     text = run.stdout or run.stderr
+    # Qt's warnings (about the environment) may come first.
     lines = text.rstrip("\n").split("\n")
-    if not USAGE.match(lines[0]):
+    start = next((i for i, line in enumerate(lines) if USAGE.match(line)), None)
+    if start is None:
         sys.exit(f"{command[0]} --help (status {run.returncode}) printed no usage: {text[:200]!r}")
+    lines = lines[start:]
     tool = os.path.basename(command[0])
     synopsis, description = split_usage(lines)
-    synopsis = [re.sub(rf"^{re.escape(tool)}\b", name, line) for line in synopsis]
+    # The installed name is longer: lines that continue a usage line move with it.
+    own_name = re.compile(rf"^{re.escape(tool)}\b")
+    shift = " " * (len(name) - len(tool))
+    synopsis = [own_name.sub(name, line) if own_name.match(line) else shift + line for line in synopsis]
 
     page = [f'.TH {name.upper()} 1 "" "Talvora {version}" "User Commands"',
             ".SH NAME", f"{roff(name)} \\- {roff(summary)}",

@@ -25,23 +25,24 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Section)" = education ] || fail "section $(field Section)"
 [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "maintainer $(field Maintainer)"
 depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ *(.*//')
-# The data packages the program opens at run time, then libraries that only dpkg-shlibdeps adds.
-for p in espeak-ng-data mecab-ipadic-utf8 open-jtalk-mecab-naist-jdic timgm6mb-soundfont qt6-translations-l10n \
-         libc6 libqt6widgets6 libqt6multimedia6 libqt6svg6 libqt6printsupport6 libespeak-ng1 libmecab2 \
-         libfluidsynth3 libmp3lame0 libmpg123-0 libnettle8 zlib1g; do
+# The data packages the program opens at run time and the library it loads itself (FluidSynth),
+# then libraries that only dpkg-shlibdeps adds.
+for p in espeak-ng-data mecab-ipadic-utf8 open-jtalk-mecab-naist-jdic timgm6mb-soundfont qt6-translations-l10n libfluidsynth3 \
+         libc6 libqt6widgets6 libqt6multimedia6 libqt6svg6 libqt6printsupport6 libespeak-ng1 libmecab2 libmp3lame0 \
+         libmpg123-0 libnettle8 zlib1g; do
   grep -qx "$p" <<<"$depends" || fail "Depends lacks $p: $(field Depends)"
 done
 
 # Contents: every path is one the package means to ship; owned by root; the commands executable.
 dpkg-deb --contents "$deb" >"$tree/contents"
-allowed='^\./(usr/(bin/talvora(-lx(vp|say|print|export))?'\
+allowed='^\./usr/(bin/talvora(-lx(vp|say|print|export))?'\
 '|lib/talvora/((talvora|lxvp|lxsay|lxprint|lxexport|talvora\.lxp|[A-Z][a-z]+\.lxc)'\
 '|fonts/(TalvoraSans(JP|SC)-[A-Za-z]+\.otf|LICENSE\.txt)|music/[0-9]{2}-[a-z-]+\.mid|help/index\.html'\
 '|naist-jdic/[a-z.-]+)'\
 '|share/(applications/org\.talvora\.Talvora\.desktop|metainfo/org\.talvora\.Talvora\.metainfo\.xml'\
 '|icons/hicolor/scalable/apps/org\.talvora\.Talvora\.svg|man/man1/talvora(-lx(vp|say|print|export))?\.1\.gz'\
-'|doc/talvora/(copyright|changelog\.gz))))?$'
-awk '{print $6}' "$tree/contents" | sed 's:/$::' | grep -Ev "$allowed" && fail "the paths above do not belong in the package"
+'|doc/talvora/(copyright|changelog\.gz)))$'
+awk '$1 !~ /^d/ {print $6}' "$tree/contents" | grep -Ev "$allowed" && fail "the files above do not belong in the package"
 awk '$2 != "root/root"' "$tree/contents" | grep . && fail "files above are not owned by root"
 dpkg-deb --extract "$deb" "$tree/root"
 usr=$tree/root/usr
@@ -54,16 +55,15 @@ done
   || fail "the changelog's newest entry is not version $version"
 
 # The commands start from the unpacked tree and find the program folder there.
-export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
+mkdir -m 700 "$tree/run"
+export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 XDG_RUNTIME_DIR=$tree/run
 "$usr/bin/talvora" --version | grep -qx "talvora $version" || fail "talvora --version"
-for tool in lxvp lxsay lxprint lxexport; do
-  [ -x "$usr/bin/talvora-$tool" ] || fail "talvora-$tool is not executable"
-  "$usr/bin/talvora-$tool" --help 2>&1 | grep -q "^usage:" || fail "talvora-$tool --help shows no usage"
-done
-"$usr/bin/talvora-lxvp" list "$usr/lib/talvora/talvora.lxp" | grep -q . || fail "talvora-lxvp lists no entries"
-"$usr/bin/talvora-lxprint" --list | grep -q '^1-1' || fail "talvora-lxprint finds no scenes"
-"$usr/bin/talvora-lxexport" --scene 0-0 --out "$tree/mp3" 2>/dev/null | grep -q '\.mp3$' \
-  || fail "talvora-lxexport wrote no MP3 from the unpacked program folder"
+"$usr/bin/talvora-lxvp" list "$usr/lib/talvora/talvora.lxp" >"$tree/out" || fail "talvora-lxvp list"
+grep -q . "$tree/out" || fail "talvora-lxvp lists no entries"
+"$usr/bin/talvora-lxprint" --list >"$tree/out" || fail "talvora-lxprint --list"
+grep -q '^1-1' "$tree/out" || fail "talvora-lxprint finds no scenes"
+"$usr/bin/talvora-lxexport" --scene 0-0 --out "$tree/mp3" >"$tree/out" 2>/dev/null || fail "talvora-lxexport"
+grep -q '\.mp3$' "$tree/out" || fail "talvora-lxexport wrote no MP3 from the unpacked program folder"
 
 # Each command's manual page names it and renders without warnings.
 for name in talvora talvora-lxvp talvora-lxsay talvora-lxprint talvora-lxexport; do
