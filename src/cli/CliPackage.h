@@ -4,11 +4,25 @@
 #include "library/PackageFile.h"
 #include "package/ContentPassword.h"
 
+#include "support/TextTable.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 namespace talvora::cli {
+
+// The program folder a tool works with: its own folder when the content package lies beside it
+// (an installed or copied program), else the build tree's program folder.
+inline QString programFolder()
+{
+    const QDir here(QCoreApplication::applicationDirPath());
+    return QFile::exists(here.filePath(tx(Text::ContentPackageFile))) ? here.path() : here.filePath(QStringLiteral("../dist"));
+}
 
 inline constexpr int kDamagedPackageStatus = 3;
 

@@ -72,7 +72,7 @@ int main(int argc, char** argv)
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == u"--help" || a == u"-h")
-            return usage();
+            return cli::help(kUsageText);
         if (a == u"--lrc")
             lyrics = true;
         else if (a == u"--realtime")
@@ -128,7 +128,7 @@ int main(int argc, char** argv)
 
     const QString programDir = options.count(QStringLiteral("--program-dir"))
         ? options[QStringLiteral("--program-dir")]
-        : QCoreApplication::applicationDirPath() + QStringLiteral("/../dist");
+        : cli::programFolder();
     const QString contentPath = QDir(programDir).filePath(tx(Text::ContentPackageFile));
     if (!QFileInfo(contentPath).isFile()) {
         std::fprintf(stderr, "lxexport: no content package at %s\n", qPrintable(contentPath));

@@ -43,9 +43,7 @@ int usage(const char* problem = nullptr)
 
 QString defaultPackage()
 {
-    const QDir here(QCoreApplication::applicationDirPath());
-    const QString beside = here.filePath(tx(Text::ContentPackageFile));
-    return QFile::exists(beside) ? beside : here.filePath(QStringLiteral("../dist/") + tx(Text::ContentPackageFile));
+    return QDir(cli::programFolder()).filePath(tx(Text::ContentPackageFile));
 }
 
 QStringList lines(PackageEntries& package, const QString& entry)
@@ -105,7 +103,7 @@ int main(int argc, char** argv)
         else if (a == u"--list")
             list = true;
         else if (a == u"--help" || a == u"-h")
-            return usage();
+            return cli::help(kUsageText);
         else
             return usage("unknown option or missing value");
         if (!ok)

@@ -76,7 +76,7 @@ int main(int argc, char** argv)
         else if (a == u"--reading" && words.isEmpty())
             reading = true;
         else if (a == u"--help" || a == u"-h")
-            return usage();
+            return cli::help(kUsageText);
         else if (a.startsWith(u"--") && words.isEmpty())
             return usage("unknown option or missing value");
         else
