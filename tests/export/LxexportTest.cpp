@@ -30,7 +30,7 @@ ToolRun lxexport(const QStringList& args)
 TEST(LxexportTest, ExportsAScenePrintingTheFilesWritten)
 {
     QTemporaryDir dir;
-    const ToolRun r = lxexport({QStringLiteral("--scene"), QStringLiteral("0-0"), QStringLiteral("--out"), dir.path(),
+    const ToolRun r = lxexport({QStringLiteral("--scene"), QStringLiteral("1-1"), QStringLiteral("--out"), dir.path(),
                             QStringLiteral("--lrc"), QStringLiteral("--bitrate"), QStringLiteral("128"),
                             QStringLiteral("--mode"), QStringLiteral("joint")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -53,17 +53,20 @@ TEST(LxexportTest, BadArgumentsAndUnwritableFoldersFailClearly)
         int exitCode;
         const char* says;
     } cases[] = {
-        {{"--scene", "0-0"}, 2, "--out"},
+        {{"--scene", "1-1"}, 2, "--out"},
         {{"--out", out}, 2, "exactly one"},
-        {{"--scene", "0-0", "--big", "0", "--out", out}, 2, "exactly one"},
-        {{"--scene", "99-0", "--out", out}, 2, "no such scene"},
-        {{"--scene", "0", "--out", out}, 2, "no such scene"},
-        {{"--big", "x", "--out", out}, 2, "no such big scene"},
-        {{"--scene", "0-0", "--out", out, "--bitrate", "100"}, 2, "--bitrate"},
-        {{"--scene", "0-0", "--out", out, "--mode", "mono"}, 2, "--mode"},
-        {{"--scene", "0-0", "--out", out, "--repeat", "7"}, 2, "--repeat"},
-        {{"--scene", "0-0", "--out", out, "--frobnicate"}, 2, "unknown option"},
-        {{"--scene", "0-0", "--out", "/proc/talvora"}, 1, "/proc/talvora"},
+        {{"--scene", "1-1", "--big", "1", "--out", out}, 2, "exactly one"},
+        // Counted from 1 as lxprint --list shows them: a wrong number names the range.
+        {{"--scene", "99-1", "--out", out}, 2, "topics are numbered 1 to"},
+        {{"--scene", "0-0", "--out", out}, 2, "see lxexport --list"},
+        {{"--scene", "1-99", "--out", out}, 2, "topic 1 has dialogues 1 to"},
+        {{"--scene", "1", "--out", out}, 2, "no scene 1"},
+        {{"--big", "x", "--out", out}, 2, "no topic x"},
+        {{"--scene", "1-1", "--out", out, "--bitrate", "100"}, 2, "--bitrate"},
+        {{"--scene", "1-1", "--out", out, "--mode", "mono"}, 2, "--mode"},
+        {{"--scene", "1-1", "--out", out, "--repeat", "7"}, 2, "--repeat"},
+        {{"--scene", "1-1", "--out", out, "--frobnicate"}, 2, "unknown option"},
+        {{"--scene", "1-1", "--out", "/proc/talvora"}, 1, "/proc/talvora"},
     };
     for (const auto& c : cases) {
         const ToolRun r = lxexport(c.args);
@@ -72,6 +75,18 @@ TEST(LxexportTest, BadArgumentsAndUnwritableFoldersFailClearly)
         EXPECT_TRUE(r.out.isEmpty());
     }
     EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+}
+
+// The two tools number scenes alike: lxexport --list prints lxprint --list's list.
+TEST(LxexportTest, ListsTheScenesAsLxprintDoes)
+{
+    const ToolRun exported = lxexport({QStringLiteral("--list")});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    QProcess lxprint;
+    lxprint.start(QStringLiteral(LXPRINT_PATH), {QStringLiteral("--list")});
+    ASSERT_TRUE(lxprint.waitForFinished(60000));
+    EXPECT_EQ(exported.out, QString::fromUtf8(lxprint.readAllStandardOutput()));
+    EXPECT_TRUE(exported.out.startsWith(QStringLiteral("1-1\t")));
 }
 
 } // namespace

@@ -62,7 +62,7 @@ export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 XDG_RUNTIME_DIR=$tree/run
 grep -q . "$tree/out" || fail "talvora-lxvp lists no entries"
 "$usr/bin/talvora-lxprint" --list >"$tree/out" || fail "talvora-lxprint --list"
 grep -q '^1-1' "$tree/out" || fail "talvora-lxprint finds no scenes"
-"$usr/bin/talvora-lxexport" --scene 0-0 --out "$tree/mp3" >"$tree/out" 2>/dev/null || fail "talvora-lxexport"
+"$usr/bin/talvora-lxexport" --scene 1-1 --out "$tree/mp3" >"$tree/out" 2>/dev/null || fail "talvora-lxexport"
 grep -q '\.mp3$' "$tree/out" || fail "talvora-lxexport wrote no MP3 from the unpacked program folder"
 
 # Each command's manual page names it and renders without warnings.

@@ -3,6 +3,7 @@
 #include "audio/SpeechEngine.h"
 #include "cli/CliPackage.h"
 #include "cli/CliUsage.h"
+#include "cli/SceneNumbers.h"
 #include "export/ExportScenes.h"
 #include "export/Mp3Export.h"
 #include "library/PackageFile.h"
@@ -30,12 +31,14 @@ const char* const kUsageText =
     "                [--bitrate 320|256|192|160|128|96] [--mode stereo|joint|dual]\n"
     "                [--quality high|normal|low] [--speed 0-4] [--pitch 0-2] [--repeat 1-6]\n"
     "                [--pause 1-6] [--realtime] [--program-dir DIR]\n"
+    "       lxexport --list [--program-dir DIR]\n"
     "  Exports small scene S of big scene B, every small scene of big scene B, the whole\n"
-    "  catalogue, or custom scene N (all numbered from 0) into DIR, one MP3 per small scene.\n"
+    "  catalogue, or custom scene N into DIR, one MP3 per small scene. Scenes are counted\n"
+    "  from 1 as in the scene menu and lxprint; --list shows them.\n"
     "  --lrc          also write a lyric file beside each MP3\n"
     "  --realtime     read aloud and record in real time instead of rendering straight away\n"
     "  --program-dir  the folder holding the content package (default: the program folder\n"
-    "                 of this build)\n"
+    "                 this tool belongs to)\n"
     "  Progress goes to standard error, the files written to standard output.\n";
 
 int usage(const QString& problem = {})
@@ -77,18 +80,19 @@ int main(int argc, char** argv)
             lyrics = true;
         else if (a == u"--realtime")
             realtime = true;
-        else if (a == u"--all")
+        else if (a == u"--all" || a == u"--list")
             options[a] = QString();
         else if (valued.contains(a) && i + 1 < args.size())
             options[a] = args[++i];
         else
             return usage(QStringLiteral("unknown option or missing value: %1").arg(a));
     }
+    const bool list = options.count(QStringLiteral("--list")) > 0;
     const int sources = static_cast<int>(options.count(QStringLiteral("--scene")) + options.count(QStringLiteral("--big"))
                                          + options.count(QStringLiteral("--all")) + options.count(QStringLiteral("--custom")));
-    if (sources != 1)
+    if (!list && sources != 1)
         return usage(QStringLiteral("choose exactly one of --scene, --big, --all and --custom"));
-    if (!options.count(QStringLiteral("--out")))
+    if (!list && !options.count(QStringLiteral("--out")))
         return usage(QStringLiteral("--out DIR is required"));
 
     ExportChoices choices;
@@ -143,6 +147,10 @@ int main(int argc, char** argv)
         return nullptr;
     });
     catalogue.loadCatalogue();
+    if (list) {
+        cli::printSceneList(catalogue.MBigScene.Lines, [&catalogue](int big) { return catalogue.smallSceneTitles(big); });
+        return 0;
+    }
 
     QList<ExportScene> scenes;
     const int bigCount = static_cast<int>(catalogue.MBigScene.Lines.size());
@@ -150,26 +158,34 @@ int main(int argc, char** argv)
         for (int s = 0; s < catalogue.smallSceneTitles(big).size(); ++s)
             scenes << builtInScene(catalogue, big, s);
     };
+    // A wrong number names the valid range; the list is one command away.
+    auto noSuch = [](const QString& problem) {
+        std::fprintf(stderr, "lxexport: %s (see lxexport --list)\n", qPrintable(problem));
+        return cli::kUsageStatus;
+    };
     if (options.count(QStringLiteral("--scene"))) {
-        const QStringList parts = options[QStringLiteral("--scene")].split(u'-');
-        const auto big = number(parts.value(0), 0, bigCount - 1);
-        const auto small = big ? number(parts.value(1), 0, int(catalogue.smallSceneTitles(*big).size()) - 1) : std::nullopt;
-        if (parts.size() != 2 || !small)
-            return usage(QStringLiteral("no such scene: %1").arg(options[QStringLiteral("--scene")]));
-        scenes << builtInScene(catalogue, *big, *small);
+        const cli::SceneChoice scene = cli::chooseScene(options[QStringLiteral("--scene")], bigCount, [&](int big) {
+            return static_cast<int>(catalogue.smallSceneTitles(big).size());
+        });
+        if (!scene.problem.isEmpty())
+            return noSuch(scene.problem);
+        scenes << builtInScene(catalogue, scene.big, scene.small);
     } else if (options.count(QStringLiteral("--big"))) {
-        const auto big = number(options[QStringLiteral("--big")], 0, bigCount - 1);
+        const auto big = cli::position(options[QStringLiteral("--big")], bigCount);
         if (!big)
-            return usage(QStringLiteral("no such big scene: %1").arg(options[QStringLiteral("--big")]));
+            return noSuch(QStringLiteral("no topic %1: topics are numbered 1 to %2").arg(options[QStringLiteral("--big")]).arg(bigCount));
         addBig(*big);
     } else if (options.count(QStringLiteral("--all"))) {
         for (int b = 0; b < bigCount; ++b)
             addBig(b);
     } else {
         catalogue.OpenCustomLibrary();
-        const auto index = number(options[QStringLiteral("--custom")], 0, int(catalogue.CSceneList.Lines.size()) - 1);
+        const int customCount = static_cast<int>(catalogue.CSceneList.Lines.size());
+        const auto index = cli::position(options[QStringLiteral("--custom")], customCount);
         if (!index)
-            return usage(QStringLiteral("no such custom scene: %1").arg(options[QStringLiteral("--custom")]));
+            return noSuch(QStringLiteral("no custom scene %1: custom scenes are numbered 1 to %2")
+                              .arg(options[QStringLiteral("--custom")])
+                              .arg(customCount));
         scenes << customScene(catalogue, *index, tx(Text::ExportCustomGroup));
     }
 

@@ -2,6 +2,7 @@
 // writes it as a PDF (A4, 25 mm margins) for teachers who print for a class.
 #include "cli/CliPackage.h"
 #include "cli/CliUsage.h"
+#include "cli/SceneNumbers.h"
 #include "library/PackageFile.h"
 #include "library/SceneCatalogue.h"
 #include "package/ContentPassword.h"
@@ -52,18 +53,6 @@ QStringList lines(PackageEntries& package, const QString& entry)
     if (package.hasEntry(entry))
         list.loadFromBytes(package.extract(entry));
     return list.Lines;
-}
-
-// "B-S" counted from 1, or nothing.
-std::optional<std::pair<int, int>> sceneNumber(const QString& text)
-{
-    const QStringList parts = text.split(u'-');
-    bool okBig = false, okSmall = false;
-    const int big = parts.size() == 2 ? parts[0].toInt(&okBig) : 0;
-    const int small = parts.size() == 2 ? parts[1].toInt(&okSmall) : 0;
-    if (!okBig || !okSmall || big < 1 || small < 1)
-        return std::nullopt;
-    return std::pair{big - 1, small - 1};
 }
 
 int intOption(const QString& value, int max, bool* ok)
@@ -122,12 +111,9 @@ int main(int argc, char** argv)
     PackageFile& package = *opened;
     const QStringList bigScenes = lines(package, tx(Text::BigSceneListEntry));
 
+    auto smallScenes = [&package](int big) { return lines(package, SceneCatalogue::smallListEntry(big)); };
     if (list) {
-        for (int b = 0; b < bigScenes.size(); ++b) {
-            const QStringList smalls = lines(package, SceneCatalogue::smallListEntry(b));
-            for (int s = 0; s < smalls.size(); ++s)
-                std::printf("%d-%d\t%s-%s\n", b + 1, s + 1, bigScenes[b].toUtf8().constData(), smalls[s].toUtf8().constData());
-        }
+        cli::printSceneList(bigScenes, smallScenes);
         return 0;
     }
     if (scenes.isEmpty() || out.isEmpty())
@@ -135,16 +121,14 @@ int main(int argc, char** argv)
 
     PrintList printList;
     for (const QString& text : scenes.split(u',')) {
-        const auto number = sceneNumber(text);
-        const QStringList smalls = number && number->first < bigScenes.size()
-                                       ? lines(package, SceneCatalogue::smallListEntry(number->first))
-                                       : QStringList();
-        if (!number || number->second >= smalls.size()) {
-            std::fprintf(stderr, "lxprint: no scene %s (see lxprint --list)\n", text.toUtf8().constData());
+        const cli::SceneChoice scene = cli::chooseScene(text, static_cast<int>(bigScenes.size()),
+                                                        [&](int big) { return static_cast<int>(smallScenes(big).size()); });
+        if (!scene.problem.isEmpty()) {
+            std::fprintf(stderr, "lxprint: %s (see lxprint --list)\n", scene.problem.toUtf8().constData());
             return kFailed;
         }
-        const auto [big, small] = *number;
-        printList.add({bigScenes[big] + u'-' + smalls[small], SceneCatalogue::sentenceEntry(big, small)});
+        printList.add({bigScenes[scene.big] + u'-' + smallScenes(scene.big)[scene.small],
+                       SceneCatalogue::sentenceEntry(scene.big, scene.small)});
     }
 
     QTextDocument doc;
