@@ -44,15 +44,17 @@ bool isIchidan(const AccentWord& w) { return is(w.partOfSpeech, Text::PosVerb) &
 
 bool isJoiningAdverb(const AccentWord& w) { return tx(Text::AccentJoiningAdverbs).split(u';').contains(w.kana); }
 
-// An accented ichidan verb falls a mora earlier before た, て, ない and てる than before ます
-// (タベマ'ス, but タ'ベタ, タ'ベテ, タ'ベナイ, タ'ベテル); a verb of one mora cannot (ミ'タ).
+// An accented ichidan verb falls a mora earlier before た, て and てる than before ます
+// (タベマ'ス, but タ'ベタ, タ'ベテ, タ'ベテル); a verb of one mora cannot (ミ'タ). Before ない and
+// れば the fall stays where the dictionary form has it (タベ'ナイ, タベ'レバ).
 bool fallsEarlier(const AccentWord& verb, const AccentWord& w)
 {
-    return isIchidan(verb) && countMorae(verb.kana) >= 2 && (isPast(w) || isNegative(w) || isTe(w) || isContractedTe(w));
+    return isIchidan(verb) && countMorae(verb.kana) >= 2 && (isPast(w) || isTe(w) || isContractedTe(w));
 }
 
-// Whether `w` belongs to the accent phrase of `prev` (both spoken).
-bool joins(const AccentWord& prev, const AccentWord& w)
+// Whether `w` belongs to the accent phrase of `prev` (both spoken); `beforePrev` is the word
+// before `prev` in its phrase, if any.
+bool joins(const AccentWord* beforePrev, const AccentWord& prev, const AccentWord& w)
 {
     if (is(w.partOfSpeech, Text::PosParticle) || is(w.partOfSpeech, Text::PosAuxiliary) || w.kana.startsWith(u'ー'))
         return true;
@@ -64,9 +66,12 @@ bool joins(const AccentWord& prev, const AccentWord& w)
     // どうする is one phrase (ド'ーシタノ).
     if (w.conjugation == tx(Text::AccentSuruConjugation) && isJoiningAdverb(prev))
         return true;
-    // A noun of time or quantity used as an adverb is a phrase of its own before a noun of
-    // action (キョ'ネン/リフォ'ーム, ショ'ーショー/オマチクダサ'イ), not before others (オヒルゴ'ハン).
-    if (is(prev.partOfSpeech, Text::PosNoun) && is(prev.subclass, Text::PosAdverbial) && is(w.subclass, Text::PosSuruNoun))
+    // A noun of time or quantity used as an adverb is a phrase of its own before a noun, with
+    // its own accent (キノ'ー/トモダチト, イチニチジュー/ア'メ, ショ'ーショー/オマチクダサ'イ), not
+    // before a suffix nor after a prefix that makes a compound of it (オヒルゴ'ハン).
+    if (is(prev.partOfSpeech, Text::PosNoun) && is(prev.subclass, Text::PosAdverbial) && is(w.partOfSpeech, Text::PosNoun)
+        && !is(w.subclass, Text::PosSuffix) && !is(w.subclass, Text::PosDependent)
+        && !(beforePrev && is(beforePrev->partOfSpeech, Text::PosPrefix)))
         return false;
     // いい after て, ても, で is a phrase of its own (タ'ベテモ/イ'イ, コレデ/イ'イ).
     if (is(w.partOfSpeech, Text::PosAdjective) && (is(prev.partOfSpeech, Text::PosParticle) || is(prev.partOfSpeech, Text::PosAuxiliary))
@@ -210,10 +215,6 @@ int joinNucleus(int nucleus, int before, const AccentWord& head, const AccentWor
                                             : combine(nucleus, before, w, rule, prev);
     if (nucleus == before && fallsEarlier(prev, w))
         return before - 1;
-    // Before ば, an accented ichidan verb falls a mora earlier than its conditional form alone
-    // (デ'キレバ, タ'ベレバ).
-    if (nucleus == before - 1 && isConditional(w) && isIchidan(prev) && countMorae(prev.kana) >= 3)
-        return before - 2;
     return nucleus;
 }
 
@@ -278,7 +279,7 @@ void placeAccents(std::vector<AccentWord>& words)
         int nucleus = words[start].accent;
         int morae = countMorae(words[start].kana);
         bool kept = false; // the phrase's nucleus stays where it is
-        for (; end < words.size() && words[end].spoken && joins(words[end - 1], words[end]); ++end) {
+        for (; end < words.size() && words[end].spoken && joins(end >= start + 2 ? &words[end - 2] : nullptr, words[end - 1], words[end]); ++end) {
             const AccentWord& w = words[end];
             // ございます after a word that keeps its fall is a phrase of its own (ジューニ'バンデ/ゴザイマ'ス).
             if (nucleus != 0 && is(w.partOfSpeech, Text::PosAuxiliary) && !is(words[start].partOfSpeech, Text::PosAuxiliary)
