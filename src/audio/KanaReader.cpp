@@ -26,6 +26,7 @@ namespace talvora::audio {
 
 namespace {
 
+constexpr int kGroupField = 2;
 constexpr int kConjugationField = 4;
 constexpr int kInflectionField = 5;
 constexpr int kBaseFormField = 6;
@@ -157,6 +158,7 @@ struct Word {
     int accent = 0;
     QString rule;
     QString conjugation; // the conjugation type, e.g. 一段 or 特殊・タ
+    QString group;       // the dictionary's third field, e.g. 助数詞 for a suffix that counts
     QString inflection;  // the conjugated form, e.g. 未然形
     QString baseForm;
 };
@@ -347,6 +349,7 @@ std::vector<Word> analyze(const QString& text, int offset)
             w.accent = accents.value(k).section(u'/', 0, 0).toInt();
             w.rule = field(kRuleField);
             w.conjugation = field(kConjugationField);
+            w.group = field(kGroupField);
             w.inflection = field(kInflectionField);
             w.baseForm = field(kBaseFormField);
             for (auto fix = wordFixes().constFind(surfaces[k]); fix != wordFixes().cend() && fix.key() == surfaces[k]; ++fix)
@@ -471,12 +474,13 @@ std::vector<Word> ruleSpans(const QString& text, const std::vector<Word>& words)
     return spans;
 }
 
-// Whether `w`, right after a counted number, is a suffix that does not belong to numbers: the
-// dictionary took the next word for a suffix of the counter (三回薬 as 回 + 薬 ヤク).
+// Whether `w`, right after a counted number, is a plain suffix that does not belong to numbers:
+// the dictionary took the next word for a suffix of the counter (三回薬 as 回 + 薬 ヤク).
 bool isStraySuffix(const QString& text, const Word& w)
 {
     static const QStringList numberSuffixes = tx(Text::KanaNumberSuffixes).split(u';');
-    return w.subclass == tx(Text::PosSuffix) && !numberSuffixes.contains(text.mid(w.position, w.length));
+    return w.subclass == tx(Text::PosSuffix) && w.group == tx(Text::PosGeneral)
+        && !numberSuffixes.contains(text.mid(w.position, w.length));
 }
 
 // The words with the rule spans in place of the dictionary words they overlap. The text
@@ -550,28 +554,37 @@ void readPersonWord(const QString& text, std::vector<Word>& words)
 
 // Verbs and adjectives take their accent class from their dictionary form: the dictionary marks
 // some conjugated forms of flat verbs as accented (寝 of 寝ない, though 寝る is flat), so those
-// stay flat in every form but the imperative. An accented adjective's く-form falls a mora
-// earlier than the adjective (タ'カク, タ'カクナイ, オ'ーキクテ).
+// stay flat before the endings (ネナイ, ネタ, ネテ). An accented adjective's く-form falls a
+// mora earlier than the adjective (タ'カク, タ'カクナイ, オ'ーキクテ), except one made with ない,
+// whose fall stays on its ナ (エンリョナ'ク).
 void conjugationAccents(const QString& text, std::vector<Word>& words)
 {
-    for (Word& w : words) {
+    for (size_t i = 0; i < words.size(); ++i) {
+        Word& w = words[i];
         const bool verb = w.partOfSpeech == tx(Text::PosVerb);
-        if (!verb && w.partOfSpeech != tx(Text::PosAdjective))
+        if ((!verb && w.partOfSpeech != tx(Text::PosAdjective)) || w.subclass != tx(Text::PosIndependent)
+            || w.baseForm.isEmpty() || w.baseForm == text.mid(w.position, w.length))
             continue;
-        if (w.baseForm.isEmpty() || w.baseForm == text.mid(w.position, w.length) || w.subclass != tx(Text::PosIndependent)
-            || w.inflection.startsWith(tx(Text::InflectionImperative)))
-            continue;
-        if (verb && Tagger::instance().baseAccent(w.baseForm) == 0)
-            w.accent = 0;
-        else if (!verb && w.accent > 1 && w.inflection.startsWith(tx(Text::InflectionAdverbial)))
+        if (verb) {
+            const Word* next = i + 1 < words.size() ? &words[i + 1] : nullptr;
+            const bool ending = next
+                && (next->partOfSpeech == tx(Text::PosAuxiliary) || next->partOfSpeech == tx(Text::PosParticle)
+                    || (next->partOfSpeech == tx(Text::PosVerb) && next->subclass == tx(Text::PosDependent)));
+            if (ending && Tagger::instance().baseAccent(w.baseForm) == 0)
+                w.accent = 0;
+        } else if (w.accent > 1 && w.inflection.startsWith(tx(Text::InflectionAdverbial))
+                   && !w.kana.endsWith(tx(Text::AccentNaiAdverbial))) {
             --w.accent;
+        }
     }
 }
 
+// Whether a clause ends with `w`: a verb, adjective or auxiliary, or punctuation other than a
+// comma (交流会を、年に四回開きました is one clause).
 bool endsClause(const Word& w)
 {
-    return !isSpoken(w.kana) || w.partOfSpeech == tx(Text::PosVerb) || w.partOfSpeech == tx(Text::PosAdjective)
-        || w.partOfSpeech == tx(Text::PosAuxiliary);
+    return (!isSpoken(w.kana) && !tx(Text::KanaCommas).contains(w.kana.trimmed())) || w.partOfSpeech == tx(Text::PosVerb)
+        || w.partOfSpeech == tx(Text::PosAdjective) || w.partOfSpeech == tx(Text::PosAuxiliary);
 }
 
 // Verbs read by whether they have an object: with を in their clause the kanji's reading of the
@@ -623,6 +636,16 @@ void readFullWord(const QString& text, std::vector<Word>& words)
     }
 }
 
+// A noun of time used as an adverb, written with two characters or more and no kana (昨日,
+// 一日中, 少々): one of a single character (朝, 晩) is rather the first half of a compound
+// (朝ご飯, 晩ご飯), and one in kana is rarely a time (ほか).
+bool isTimeAdverb(const QString& text, const Word& w)
+{
+    const QString surface = text.mid(w.position, w.length);
+    return w.partOfSpeech == tx(Text::PosNoun) && w.subclass == tx(Text::PosAdverbial) && surface.size() >= 2
+        && std::none_of(surface.cbegin(), surface.cend(), [](QChar c) { return isHiragana(c.unicode()) || isKatakana(c.unicode()); });
+}
+
 QList<KanaToken> readTokens(const QString& text)
 {
     const std::vector<Word> dictionary = analyze(text, 0);
@@ -634,8 +657,10 @@ QList<KanaToken> readTokens(const QString& text)
     readFullWord(text, words);
     std::vector<AccentWord> accents;
     accents.reserve(words.size());
-    for (const Word& w : words)
+    for (const Word& w : words) {
         accents.push_back({w.kana, w.partOfSpeech, w.subclass, w.accent, w.rule, w.known && isSpoken(w.kana), w.conjugation});
+        accents.back().standsAlone = isTimeAdverb(text, w);
+    }
     placeAccents(accents);
     QList<KanaToken> tokens;
     for (size_t i = 0; i < words.size(); ++i)

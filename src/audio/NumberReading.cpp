@@ -100,16 +100,24 @@ const std::vector<Counter>& counters()
     return table;
 }
 
+// A part of a number said as a phrase of its own: its place (10000 for 一万, 1000 for 二千), its
+// reading and its nucleus.
+struct NumeralPart {
+    qint64 place = 1;
+    QString kana;
+    int accent = -1;
+};
+
 // A number's reading: the parts said as phrases of their own (ten thousands and up, thousands,
 // hundreds: イチマ'ン/ニセ'ン/サ'ンビャク), then the last part split before its last word, which
 // the counter may change.
 struct Numeral {
-    std::vector<std::pair<qint64, QString>> leading; // place and reading of each part said alone
+    std::vector<NumeralPart> leading;
     QString head;
     QString last;
     QString key; // the last word's key in the counter forms
     qint64 value = 0;
-    qint64 lastPlace = 1; // the place of the last part when it is a single word of a unit (百), else 1
+    int lastAccent = -1; // the last part's nucleus when the numeral table knows it, else -1
 };
 
 // A word of a number's reading and the place it stands for (3 in 300 is ... サンビャク, 100).
@@ -158,49 +166,6 @@ QString joined(const std::vector<PlaceWord>& words)
     return kana;
 }
 
-Numeral readAmount(qint64 value)
-{
-    static const QStringList digits = list(Text::KanaDigits);
-    static const QStringList units = list(Text::KanaNumberUnits);
-    Numeral n;
-    n.value = value;
-    if (value == 0) {
-        n.last = digits[0];
-        n.key = QStringLiteral("0");
-        return n;
-    }
-    std::vector<int> groups; // lowest first
-    for (qint64 v = value; v > 0; v /= 10000)
-        groups.push_back(static_cast<int>(v % 10000));
-    std::vector<PlaceWord> parts; // a part is one word, except tens and ones together
-    qint64 unit = 1;
-    for (size_t g = 1; g < groups.size(); ++g)
-        unit *= 10000;
-    for (size_t g = groups.size(); g-- > 0; unit /= 10000) {
-        if (groups[g] == 0)
-            continue;
-        const std::vector<PlaceWord> words = groupWords(groups[g], g > 0);
-        if (g > 0) {
-            parts.push_back({joined(words) + units[2 + static_cast<int>(g)], QStringLiteral("10000"), unit});
-            continue;
-        }
-        for (const PlaceWord& w : words) {
-            if (w.place == 1 && !parts.empty() && parts.back().place == 10) {
-                n.head = parts.back().kana; // 二十五: ニジュー + ゴ
-                parts.back() = {n.head + w.kana, w.key, 1};
-            } else {
-                parts.push_back(w);
-            }
-        }
-    }
-    for (size_t i = 0; i + 1 < parts.size(); ++i)
-        n.leading.push_back({parts[i].place, parts[i].kana});
-    n.last = parts.back().kana.mid(n.head.size());
-    n.key = parts.back().key;
-    n.lastPlace = n.head.isEmpty() ? parts.back().place : 1;
-    return n;
-}
-
 // The nucleus of a number of a single unit said alone: 万, 億, 兆 fall on their first mora
 // (イチマ'ン, ジューオ'ク), the rest as the numeral table marks them (サ'ンビャク, ニセ'ン).
 int unitAccent(const QString& kana, qint64 place)
@@ -216,6 +181,67 @@ int unitAccent(const QString& kana, qint64 place)
     if (place >= 10000)
         return countMorae(kana) - 1;
     return marked.value(kana, -1);
+}
+
+Numeral readAmount(qint64 value)
+{
+    static const QStringList digits = list(Text::KanaDigits);
+    static const QStringList units = list(Text::KanaNumberUnits);
+    Numeral n;
+    n.value = value;
+    if (value == 0) {
+        n.last = digits[0];
+        n.key = QStringLiteral("0");
+        return n;
+    }
+    std::vector<int> groups; // lowest first
+    for (qint64 v = value; v > 0; v /= 10000)
+        groups.push_back(static_cast<int>(v % 10000));
+    // A part is one word, except tens and ones together (ニジューゴ, its head ニジュー).
+    struct Part {
+        PlaceWord word;
+        int accent = -1;
+        QString head;
+    };
+    std::vector<Part> parts;
+    qint64 unit = 1;
+    for (size_t g = 1; g < groups.size(); ++g)
+        unit *= 10000;
+    for (size_t g = groups.size(); g-- > 0; unit /= 10000) {
+        if (groups[g] == 0)
+            continue;
+        const std::vector<PlaceWord> words = groupWords(groups[g], g > 0);
+        if (g > 0) {
+            const QString kana = joined(words) + units[2 + static_cast<int>(g)];
+            parts.push_back({{kana, QStringLiteral("10000"), unit}, unitAccent(kana, unit), {}});
+            continue;
+        }
+        for (const PlaceWord& w : words) {
+            if (w.place == 1 && !parts.empty() && parts.back().word.place == 10)
+                parts.back() = {{parts.back().word.kana + w.kana, w.key, 1}, -1, parts.back().word.kana};
+            else
+                parts.push_back({w, w.place > 1 ? unitAccent(w.kana, w.place) : -1, {}});
+        }
+    }
+    // A bare 千 or 百 is said with the part after it (センヒャク'エン, ヒャクヨンジュ'ーエン).
+    for (size_t i = parts.size() - 1; i-- > 0;) {
+        const Part bare = parts[i];
+        if (bare.word.kana != units[1] && bare.word.kana != units[2])
+            continue;
+        Part& next = parts[i + 1];
+        next.word.kana.prepend(bare.word.kana);
+        next.head.prepend(bare.word.kana);
+        if (next.accent >= 0)
+            next.accent += countMorae(bare.word.kana);
+        parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    for (size_t i = 0; i + 1 < parts.size(); ++i)
+        n.leading.push_back({parts[i].word.place, parts[i].word.kana, parts[i].accent});
+    n.head = parts.back().head;
+    n.last = parts.back().word.kana.mid(n.head.size());
+    n.key = parts.back().word.key;
+    n.lastAccent = parts.back().accent;
+    return n;
 }
 
 // The amount written from `pos` (kanji numerals, digits, or both: 3万, 二〇二四); its length.
@@ -380,8 +406,8 @@ std::optional<NumberReading> readNumber(const QString& text, int position)
             && digitValue(text.at(end - 1)) >= 0 && (text.at(end) == u'・') == isKanjiDigit(text.at(end - 1))) {
             static const QStringList digits = list(Text::KanaDigits);
             QString whole;
-            for (const auto& part : numeral.leading)
-                whole += part.second;
+            for (const NumeralPart& part : numeral.leading)
+                whole += part.kana;
             whole += numeral.head + numeral.last;
             QString fraction = tx(Text::KanaDecimalPoint);
             int i = end + 1;
@@ -392,34 +418,6 @@ std::optional<NumberReading> readNumber(const QString& text, int position)
         }
     }
 
-    // The parts said alone, where the text shows where each ends; else the number is one part.
-    std::vector<NumberPart> leading;
-    int leadingLength = 0;
-    for (const auto& [place, kana] : numeral.leading) {
-        const auto end = partEnds.constFind(place);
-        if (end == partEnds.cend() || *end - position <= leadingLength) {
-            leading.clear();
-            break;
-        }
-        leading.push_back({*end - position - leadingLength, kana, unitAccent(kana, place)});
-        leadingLength = *end - position;
-    }
-    if (leading.empty()) {
-        QString head;
-        for (const auto& part : numeral.leading)
-            head += part.second;
-        numeral.head.prepend(head);
-        if (!head.isEmpty())
-            numeral.lastPlace = 1;
-    }
-    const int ownAccent = numeral.lastPlace > 1 ? unitAccent(numeral.head + numeral.last, numeral.lastPlace) : -1;
-    const auto finish = [&](int counterLength, const QString& numeralKana, const QString& counterKana, int accent, const QString& rule) {
-        NumberReading r{length - leadingLength + counterLength, counterLength, numeralKana + counterKana,
-                        countMorae(numeralKana), accent, rule, ownAccent};
-        r.leading = leading;
-        return r;
-    };
-
     const int counterAt = position + length;
     const Counter* counter = nullptr;
     for (const Counter& c : counters())
@@ -427,6 +425,37 @@ std::optional<NumberReading> readNumber(const QString& text, int position)
             counter = &c;
             break;
         }
+    // The parts said alone, where the text shows where each ends; else, and when the number
+    // names something (a room, a year), the number is one part.
+    static const QStringList naming = list(Text::KanaNamingCounters);
+    const bool names = counter && naming.contains(counter->surface);
+    std::vector<NumberPart> leading;
+    int leadingLength = 0;
+    for (const NumeralPart& part : names ? std::vector<NumeralPart>() : numeral.leading) {
+        const auto end = partEnds.constFind(part.place);
+        if (end == partEnds.cend() || *end - position <= leadingLength) {
+            leading.clear();
+            leadingLength = 0;
+            break;
+        }
+        leading.push_back({*end - position - leadingLength, part.kana, part.accent});
+        leadingLength = *end - position;
+    }
+    if (leading.empty() && !numeral.leading.empty()) {
+        QString head;
+        for (const NumeralPart& part : numeral.leading)
+            head += part.kana;
+        numeral.head.prepend(head);
+        numeral.lastAccent = -1;
+    }
+    const int ownAccent = numeral.lastAccent;
+    const auto finish = [&](int counterLength, const QString& numeralKana, const QString& counterKana, int accent, const QString& rule) {
+        NumberReading r{length - leadingLength + counterLength, counterLength, numeralKana + counterKana,
+                        countMorae(numeralKana), accent, rule, ownAccent};
+        r.leading = leading;
+        return r;
+    };
+
     if (!counter) {
         if (numeral.value < 0)
             return std::nullopt;

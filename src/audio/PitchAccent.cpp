@@ -52,9 +52,8 @@ bool fallsEarlier(const AccentWord& verb, const AccentWord& w)
     return isIchidan(verb) && countMorae(verb.kana) >= 2 && (isPast(w) || isTe(w) || isContractedTe(w));
 }
 
-// Whether `w` belongs to the accent phrase of `prev` (both spoken); `beforePrev` is the word
-// before `prev` in its phrase, if any.
-bool joins(const AccentWord* beforePrev, const AccentWord& prev, const AccentWord& w)
+// Whether `w` belongs to the accent phrase of `prev` (both spoken).
+bool joins(const AccentWord& prev, const AccentWord& w)
 {
     if (is(w.partOfSpeech, Text::PosParticle) || is(w.partOfSpeech, Text::PosAuxiliary) || w.kana.startsWith(u'ー'))
         return true;
@@ -68,10 +67,9 @@ bool joins(const AccentWord* beforePrev, const AccentWord& prev, const AccentWor
         return true;
     // A noun of time or quantity used as an adverb is a phrase of its own before a noun, with
     // its own accent (キノ'ー/トモダチト, イチニチジュー/ア'メ, ショ'ーショー/オマチクダサ'イ), not
-    // before a suffix nor after a prefix that makes a compound of it (オヒルゴ'ハン).
-    if (is(prev.partOfSpeech, Text::PosNoun) && is(prev.subclass, Text::PosAdverbial) && is(w.partOfSpeech, Text::PosNoun)
-        && !is(w.subclass, Text::PosSuffix) && !is(w.subclass, Text::PosDependent)
-        && !(beforePrev && is(beforePrev->partOfSpeech, Text::PosPrefix)))
+    // before a suffix (ミッカマ'エ).
+    if (prev.standsAlone && is(w.partOfSpeech, Text::PosNoun) && !is(w.subclass, Text::PosSuffix)
+        && !is(w.subclass, Text::PosDependent))
         return false;
     // いい after て, ても, で is a phrase of its own (タ'ベテモ/イ'イ, コレデ/イ'イ).
     if (is(w.partOfSpeech, Text::PosAdjective) && (is(prev.partOfSpeech, Text::PosParticle) || is(prev.partOfSpeech, Text::PosAuxiliary))
@@ -279,7 +277,7 @@ void placeAccents(std::vector<AccentWord>& words)
         int nucleus = words[start].accent;
         int morae = countMorae(words[start].kana);
         bool kept = false; // the phrase's nucleus stays where it is
-        for (; end < words.size() && words[end].spoken && joins(end >= start + 2 ? &words[end - 2] : nullptr, words[end - 1], words[end]); ++end) {
+        for (; end < words.size() && words[end].spoken && joins(words[end - 1], words[end]); ++end) {
             const AccentWord& w = words[end];
             // ございます after a word that keeps its fall is a phrase of its own (ジューニ'バンデ/ゴザイマ'ス).
             if (nucleus != 0 && is(w.partOfSpeech, Text::PosAuxiliary) && !is(words[start].partOfSpeech, Text::PosAuxiliary)
