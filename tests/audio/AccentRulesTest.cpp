@@ -46,7 +46,8 @@ TEST(AccentRulesTest, EveryPatternReadsAsTheTableMarks)
         const QString& kind = row[0];
         const QString got = KanaReader::accentedReading(row[1]);
         const QString compared = kind == u"reading" ? katakanaOnly(got) : kind == u"phrases" ? withoutAccent(got) : got;
-        EXPECT_EQ(compared.toStdString(), row[2].toStdString()) << group.toStdString() << ": " << row[1].toStdString();
+        EXPECT_TRUE(compared == row[2]) << group.toStdString() << ": " << row[1].toStdString() << " read "
+                                        << compared.toStdString() << ", expected " << row[2].toStdString();
     }
 }
 
