@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace talvora::audio {
@@ -552,6 +553,23 @@ void readPersonWord(const QString& text, std::vector<Word>& words)
     }
 }
 
+// Adjectives the dictionary took for a verb (いいですか as いう): read as the adjective.
+void readAdjectivesNotVerbs(const QString& text, std::vector<Word>& words)
+{
+    static const QStringList entries = tx(Text::KanaAdjectivesNotVerbs).split(u';');
+    for (Word& w : words) {
+        if (w.partOfSpeech != tx(Text::PosVerb))
+            continue;
+        const QString surface = text.mid(w.position, w.length);
+        for (const QString& e : entries)
+            if (e.section(u'=', 0, 0) == surface) {
+                std::tie(w.kana, w.accent) = unmark(e.section(u'=', 1));
+                w.partOfSpeech = tx(Text::PosAdjective);
+                w.baseForm = surface;
+            }
+    }
+}
+
 // Verbs and adjectives take their accent class from their dictionary form: the dictionary marks
 // some conjugated forms of flat verbs as accented (寝 of 寝ない, though 寝る is flat), so those
 // stay flat before the endings (ネナイ, ネタ, ネテ). An accented adjective's く-form falls a
@@ -652,6 +670,7 @@ QList<KanaToken> readTokens(const QString& text)
     std::vector<Word> words = applySpans(text, dictionary, ruleSpans(text, dictionary));
     lengthenVowels(words);
     readPersonWord(text, words);
+    readAdjectivesNotVerbs(text, words);
     conjugationAccents(text, words);
     readByObject(text, words);
     readFullWord(text, words);
