@@ -15,14 +15,16 @@ using talvora::audio::KanaReader;
 namespace {
 
 // The lines of a table in tests/audio/data, split at tabs, without comments and blank lines;
-// a line "## GROUP" is returned as the one field "## GROUP".
+// the lines "## GROUP" of a group's heading are returned as one row of one field.
 std::vector<QStringList> tableRows(const char* name)
 {
     QFile file(QStringLiteral(TALVORA_AUDIO_TEST_DATA "/") + QString::fromUtf8(name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << name;
     std::vector<QStringList> rows;
     for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
-        if (line.startsWith(u"##"))
+        if (line.startsWith(u"##") && !rows.empty() && rows.back().size() == 1)
+            rows.back()[0] += u' ' + line.mid(2).trimmed();
+        else if (line.startsWith(u"##"))
             rows.push_back({line.mid(2).trimmed()});
         else if (!line.isEmpty() && !line.startsWith(u'#'))
             rows.push_back(line.split(u'\t'));
