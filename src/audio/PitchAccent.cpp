@@ -193,9 +193,8 @@ int joinNucleus(int nucleus, int before, const AccentWord& head, const AccentWor
     if (isDependentVerb(w) && (isTe(prev) || (nucleus == 0 && is(prev.partOfSpeech, Text::PosNoun))))
         return w.accent > 0 ? before + w.accent : 0;
     // A noun of two morae or more that falls on its last mora loses the fall before the の that
-    // joins it to a noun (ツギ'→ツギノ, ヤスミ'→ヤスミノ); one of a single mora keeps it (メ'ノ).
-    if (is(w.subclass, Text::PosAdnominal) && is(prev.partOfSpeech, Text::PosNoun) && nucleus == before && nucleus > 0
-        && countMorae(prev.kana) >= 2)
+    // joins it to a noun (ツギ'→ツギノ, キュートーキ'→キュートーキノ); one of a single mora keeps it (メ'ノ).
+    if (is(w.subclass, Text::PosAdnominal) && is(prev.partOfSpeech, Text::PosNoun) && nucleus == before && before >= 2)
         return 0;
     // ない leaves a fall that comes before する where it is (ヒ'ナンシナイ).
     if (isNegative(w) && prev.conjugation == tx(Text::AccentSuruConjugation) && nucleus != 0
