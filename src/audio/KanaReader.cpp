@@ -20,13 +20,16 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace talvora::audio {
 
 namespace {
 
+constexpr int kGroupField = 2;
 constexpr int kConjugationField = 4;
+constexpr int kInflectionField = 5;
 constexpr int kBaseFormField = 6;
 constexpr int kPronunciationField = 8;
 constexpr int kAccentField = 9;
@@ -156,6 +159,9 @@ struct Word {
     int accent = 0;
     QString rule;
     QString conjugation; // the conjugation type, e.g. 一段 or 特殊・タ
+    QString group;       // the dictionary's third field, e.g. 助数詞 for a suffix that counts
+    QString inflection;  // the conjugated form, e.g. 未然形
+    QString baseForm;
 };
 
 // MeCab's tagger is not reentrant: one instance, one caller at a time.
@@ -188,9 +194,30 @@ public:
             if (n->stat == MECAB_BOS_NODE || n->stat == MECAB_EOS_NODE || n->length == 0)
                 continue;
             const qsizetype begin = n->surface - utf8.constData();
-            nodes.push_back({begin, begin + n->length, QString::fromUtf8(n->feature).split(u',')});
+            nodes.push_back({begin, begin + n->length, commonWord(n, begin)});
         }
         return nodes;
+    }
+
+    // The nucleus of a verb or adjective in its dictionary form (寝る 0, 食べる 2), as the
+    // dictionary gives it for that form alone; -1 when it has no such entry.
+    int baseAccent(const QString& baseForm)
+    {
+        std::lock_guard lock(m_mutex);
+        if (const auto it = m_baseAccents.constFind(baseForm); it != m_baseAccents.cend())
+            return *it;
+        int accent = -1;
+        const QByteArray utf8 = baseForm.toUtf8();
+        if (const MeCab::Node* n = m_tagger ? m_tagger->parseToNode(utf8.constData(), static_cast<size_t>(utf8.size())) : nullptr) {
+            const MeCab::Node* word = n->next;
+            if (word && word->length == static_cast<unsigned>(utf8.size())) {
+                const QStringList fields = QString::fromUtf8(word->feature).split(u',');
+                if (fields.size() > kAccentField && fields[kBaseFormField] == baseForm)
+                    accent = fields[kAccentField].section(u'/', 0, 0).toInt();
+            }
+        }
+        m_baseAccents.insert(baseForm, accent);
+        return accent;
     }
 
 private:
@@ -216,6 +243,21 @@ private:
         return breaks;
     }
 
+    // The features of `n`; for the name of an organisation (毎日 the newspaper) those of a common
+    // word with the same text, when the dictionary has one (毎日 every day).
+    QStringList commonWord(const MeCab::Node* n, qsizetype begin) const
+    {
+        QStringList fields = QString::fromUtf8(n->feature).split(u',');
+        if (fields.value(1) != tx(Text::PosProperNoun) || fields.value(2) != tx(Text::PosOrganization))
+            return fields;
+        for (const MeCab::Node* other = m_lattice->begin_nodes(static_cast<size_t>(begin)); other; other = other->bnext) {
+            const QStringList alternative = QString::fromUtf8(other->feature).split(u',');
+            if (other->length == n->length && alternative.value(1) != tx(Text::PosProperNoun) && alternative.size() > kAccentField)
+                return alternative;
+        }
+        return fields;
+    }
+
     Tagger()
     {
         if (const QString speech = speechDictionaryDir(); !speech.isEmpty()) {
@@ -239,6 +281,7 @@ private:
     std::mutex m_mutex;
     std::unique_ptr<MeCab::Tagger> m_tagger;
     std::unique_ptr<MeCab::Lattice> m_lattice;
+    QHash<QString, int> m_baseAccents;
 };
 
 // QString index of every UTF-8 byte offset that starts a character (and of the end).
@@ -307,6 +350,9 @@ std::vector<Word> analyze(const QString& text, int offset)
             w.accent = accents.value(k).section(u'/', 0, 0).toInt();
             w.rule = field(kRuleField);
             w.conjugation = field(kConjugationField);
+            w.group = field(kGroupField);
+            w.inflection = field(kInflectionField);
+            w.baseForm = field(kBaseFormField);
             for (auto fix = wordFixes().constFind(surfaces[k]); fix != wordFixes().cend() && fix.key() == surfaces[k]; ++fix)
                 if (fix->partOfSpeech.isEmpty() || fix->partOfSpeech == w.partOfSpeech) {
                     w.kana = fix->kana;
@@ -356,14 +402,17 @@ int numberAccent(const std::vector<Word>& words, int pos, const NumberReading& n
     // A word of the dictionary (何月, 一月) has an accent of its own, unless the counter has
     // its own rule (一元 is イチ'ゲン, not the dictionary's 一元 "unitary").
     if (const Word* whole = wordAt(words, pos);
-        whole && whole->position == pos && whole->length == n.length && n.counterRule.isEmpty())
+        whole && whole->position == pos && whole->length == n.length && n.counterRule.isEmpty()
+        && whole->partOfSpeech == tx(Text::PosNoun))
         return whole->accent;
     if (n.accent >= 0)
         return n.accent;
     const int counterAt = pos + n.length - n.counterLength;
     const Word* last = wordAt(words, counterAt - 1);
     int nucleus = n.numeralMorae;
-    if (last && last->accent > 0 && last->position >= pos)
+    if (n.numeralAccent >= 0)
+        nucleus = n.numeralAccent;
+    else if (last && last->accent > 0 && last->position >= pos)
         nucleus = std::min(n.numeralMorae, n.numeralMorae - countMorae(last->kana) + last->accent);
     if (n.counterLength == 0)
         return std::max(nucleus, 0);
@@ -406,7 +455,15 @@ std::vector<Word> ruleSpans(const QString& text, const std::vector<Word>& words)
             continue;
         }
         if (!afterNumeral) {
-            if (const auto n = readNumber(text, pos); n && readsAsNumber(text, words, pos, n->length - n->counterLength, n->length)) {
+            const auto n = readNumber(text, pos);
+            int leading = 0;
+            for (const NumberPart& part : n ? n->leading : std::vector<NumberPart>())
+                leading += part.length;
+            if (n && readsAsNumber(text, words, pos, leading + n->length - n->counterLength, leading + n->length)) {
+                for (const NumberPart& part : n->leading) {
+                    spans.push_back({pos, part.length, part.kana, true, tx(Text::PosNoun), tx(Text::PosNumeral), part.accent, {}});
+                    pos += part.length;
+                }
                 spans.push_back({pos, n->length, n->kana, true, tx(Text::PosNoun), tx(Text::PosNumeral),
                                  numberAccent(words, pos, *n), {}});
                 pos += n->length;
@@ -418,37 +475,40 @@ std::vector<Word> ruleSpans(const QString& text, const std::vector<Word>& words)
     return spans;
 }
 
-// The words with the rule spans in place of the dictionary words they overlap; what a span
-// leaves of a word (半 of 時半 after 四時) is looked up again on its own.
+// Whether `w`, right after a counted number, is a plain suffix that does not belong to numbers:
+// the dictionary took the next word for a suffix of the counter (三回薬 as 回 + 薬 ヤク).
+bool isStraySuffix(const QString& text, const Word& w)
+{
+    static const QStringList numberSuffixes = tx(Text::KanaNumberSuffixes).split(u';');
+    return w.subclass == tx(Text::PosSuffix) && w.group == tx(Text::PosGeneral)
+        && !numberSuffixes.contains(text.mid(w.position, w.length));
+}
+
+// The words with the rule spans in place of the dictionary words they overlap. The text
+// between two spans keeps the dictionary's words where they cover it exactly; else (a word
+// that a span cuts, a stray suffix after a number) it is read again on its own.
 std::vector<Word> applySpans(const QString& text, const std::vector<Word>& words, const std::vector<Word>& spans)
 {
     std::vector<Word> out;
-    size_t s = 0;
-    int covered = 0; // text before this is done
-    auto addLeftover = [&](int from, int to) {
-        if (to > from)
-            for (const Word& w : analyze(text.mid(from, to - from), from))
-                out.push_back(w);
-    };
-    for (const Word& w : words) {
-        const int end = w.position + w.length;
-        if (end <= covered)
-            continue;
-        // Spans that start inside this word.
-        int from = std::max(w.position, covered);
-        bool split = false;
-        while (s < spans.size() && spans[s].position < end) {
-            split = true;
-            addLeftover(from, spans[s].position);
-            out.push_back(spans[s]);
-            from = covered = spans[s].position + spans[s].length;
-            ++s;
+    int from = 0;
+    for (size_t s = 0; s <= spans.size(); ++s) {
+        const int to = s < spans.size() ? spans[s].position : static_cast<int>(text.size());
+        if (to > from) {
+            std::vector<Word> gap;
+            int covered = from;
+            for (const Word& w : words)
+                if (w.position >= from && w.position + w.length <= to && w.position == covered) {
+                    gap.push_back(w);
+                    covered += w.length;
+                }
+            if (covered != to || (s > 0 && isStraySuffix(text, gap.front())))
+                gap = analyze(text.mid(from, to - from), from);
+            out.insert(out.end(), gap.begin(), gap.end());
         }
-        if (!split && w.position >= covered)
-            out.push_back(w);
-        else if (from < end)
-            addLeftover(from, end);
-        covered = std::max(covered, end);
+        if (s < spans.size()) {
+            out.push_back(spans[s]);
+            from = to + spans[s].length;
+        }
     }
     return out;
 }
@@ -493,16 +553,133 @@ void readPersonWord(const QString& text, std::vector<Word>& words)
     }
 }
 
+// Adjectives the dictionary took for a verb (いいですか as いう): read as the adjective.
+void readAdjectivesNotVerbs(const QString& text, std::vector<Word>& words)
+{
+    static const QStringList entries = tx(Text::KanaAdjectivesNotVerbs).split(u';');
+    for (Word& w : words) {
+        if (w.partOfSpeech != tx(Text::PosVerb))
+            continue;
+        const QString surface = text.mid(w.position, w.length);
+        for (const QString& e : entries)
+            if (e.section(u'=', 0, 0) == surface) {
+                std::tie(w.kana, w.accent) = unmark(e.section(u'=', 1));
+                w.partOfSpeech = tx(Text::PosAdjective);
+                w.baseForm = surface;
+            }
+    }
+}
+
+// Verbs and adjectives take their accent class from their dictionary form: the dictionary marks
+// some conjugated forms of flat verbs as accented (寝 of 寝ない, though 寝る is flat), so those
+// stay flat before the endings (ネナイ, ネタ, ネテ). An accented adjective's く-form falls a
+// mora earlier than the adjective (タ'カク, タ'カクナイ, オ'ーキクテ), except one made with ない,
+// whose fall stays on its ナ (エンリョナ'ク).
+void conjugationAccents(const QString& text, std::vector<Word>& words)
+{
+    for (size_t i = 0; i < words.size(); ++i) {
+        Word& w = words[i];
+        const bool verb = w.partOfSpeech == tx(Text::PosVerb);
+        if ((!verb && w.partOfSpeech != tx(Text::PosAdjective)) || w.subclass != tx(Text::PosIndependent)
+            || w.baseForm.isEmpty() || w.baseForm == text.mid(w.position, w.length))
+            continue;
+        if (verb) {
+            const Word* next = i + 1 < words.size() ? &words[i + 1] : nullptr;
+            const bool ending = next
+                && (next->partOfSpeech == tx(Text::PosAuxiliary) || next->partOfSpeech == tx(Text::PosParticle)
+                    || (next->partOfSpeech == tx(Text::PosVerb) && next->subclass == tx(Text::PosDependent)));
+            if (ending && Tagger::instance().baseAccent(w.baseForm) == 0)
+                w.accent = 0;
+        } else if (w.accent > 1 && w.inflection.startsWith(tx(Text::InflectionAdverbial))
+                   && !w.kana.endsWith(tx(Text::AccentNaiAdverbial))) {
+            --w.accent;
+        }
+    }
+}
+
+// Whether a clause ends with `w`: a verb, adjective or auxiliary, or punctuation other than a
+// comma (交流会を、年に四回開きました is one clause).
+bool endsClause(const Word& w)
+{
+    return (!isSpoken(w.kana) && !tx(Text::KanaCommas).contains(w.kana.trimmed())) || w.partOfSpeech == tx(Text::PosVerb)
+        || w.partOfSpeech == tx(Text::PosAdjective) || w.partOfSpeech == tx(Text::PosAuxiliary);
+}
+
+// Verbs read by whether they have an object: with を in their clause the kanji's reading of the
+// transitive verb (本を開く ヒラク), else the intransitive one, flat (店が開く アク).
+void readByObject(const QString& text, std::vector<Word>& words)
+{
+    for (size_t i = 0; i < words.size(); ++i) {
+        Word& w = words[i];
+        const auto entry = [&] {
+            for (const QString& e : tx(Text::KanaIntransitiveReadings).split(u';'))
+                if (e.section(u'=', 0, 0) == w.baseForm)
+                    return e.section(u'=', 1);
+            return QString();
+        }();
+        const QString transitive = entry.section(u'>', 0, 0);
+        if (w.partOfSpeech != tx(Text::PosVerb) || entry.isEmpty() || !w.kana.startsWith(transitive))
+            continue;
+        bool object = false;
+        for (size_t k = i; k-- > 0 && !endsClause(words[k]);)
+            object = object || text.mid(words[k].position, words[k].length) == tx(Text::KanaObjectParticle);
+        if (!object) {
+            w.kana = entry.section(u'>', 1) + w.kana.mid(transitive.size());
+            w.accent = 0;
+        }
+    }
+}
+
+// 一杯 is "full" (お腹が一杯です), a flat noun, after the subject's particle or before the
+// copula; elsewhere it counts cups (水を一杯ください イ'ッパイ), whichever the dictionary chose.
+void readFullWord(const QString& text, std::vector<Word>& words)
+{
+    static const QStringList after = tx(Text::KanaFullBefore).split(u';');
+    static const auto [countKana, countAccent] = unmark(tx(Text::KanaCountReading));
+    const auto surface = [&](size_t i) { return i < words.size() ? text.mid(words[i].position, words[i].length) : QString(); };
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (surface(i) != tx(Text::KanaFullWord))
+            continue;
+        Word& w = words[i];
+        w.partOfSpeech = tx(Text::PosNoun);
+        if ((i > 0 && surface(i - 1) == tx(Text::KanaFullAfterParticle)) || after.contains(surface(i + 1))) {
+            w.kana = tx(Text::KanaFullReading);
+            w.accent = 0;
+            w.subclass.clear();
+        } else {
+            w.kana = countKana;
+            w.accent = countAccent;
+            w.subclass = tx(Text::PosNumeral);
+        }
+    }
+}
+
+// A noun of time used as an adverb, written with two characters or more and no kana (昨日,
+// 一日中, 少々): one of a single character (朝, 晩) is rather the first half of a compound
+// (朝ご飯, 晩ご飯), and one in kana is rarely a time (ほか).
+bool isTimeAdverb(const QString& text, const Word& w)
+{
+    const QString surface = text.mid(w.position, w.length);
+    return w.partOfSpeech == tx(Text::PosNoun) && w.subclass == tx(Text::PosAdverbial) && surface.size() >= 2
+        && std::none_of(surface.cbegin(), surface.cend(), [](QChar c) { return isHiragana(c.unicode()) || isKatakana(c.unicode()); });
+}
+
 QList<KanaToken> readTokens(const QString& text)
 {
     const std::vector<Word> dictionary = analyze(text, 0);
     std::vector<Word> words = applySpans(text, dictionary, ruleSpans(text, dictionary));
     lengthenVowels(words);
     readPersonWord(text, words);
+    readAdjectivesNotVerbs(text, words);
+    conjugationAccents(text, words);
+    readByObject(text, words);
+    readFullWord(text, words);
     std::vector<AccentWord> accents;
     accents.reserve(words.size());
-    for (const Word& w : words)
+    for (const Word& w : words) {
         accents.push_back({w.kana, w.partOfSpeech, w.subclass, w.accent, w.rule, w.known && isSpoken(w.kana), w.conjugation});
+        accents.back().standsAlone = isTimeAdverb(text, w);
+    }
     placeAccents(accents);
     QList<KanaToken> tokens;
     for (size_t i = 0; i < words.size(); ++i)

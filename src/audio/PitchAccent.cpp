@@ -44,11 +44,12 @@ bool isIchidan(const AccentWord& w) { return is(w.partOfSpeech, Text::PosVerb) &
 
 bool isJoiningAdverb(const AccentWord& w) { return tx(Text::AccentJoiningAdverbs).split(u';').contains(w.kana); }
 
-// An accented ichidan verb falls a mora earlier before た, て, ない and てる than before ます
-// (タベマ'ス, but タ'ベタ, タ'ベテ, タ'ベナイ, タ'ベテル); a verb of one mora cannot (ミ'タ).
+// An accented ichidan verb falls a mora earlier before た, て and てる than before ます
+// (タベマ'ス, but タ'ベタ, タ'ベテ, タ'ベテル); a verb of one mora cannot (ミ'タ). Before ない and
+// れば the fall stays where the dictionary form has it (タベ'ナイ, タベ'レバ).
 bool fallsEarlier(const AccentWord& verb, const AccentWord& w)
 {
-    return isIchidan(verb) && countMorae(verb.kana) >= 2 && (isPast(w) || isNegative(w) || isTe(w) || isContractedTe(w));
+    return isIchidan(verb) && countMorae(verb.kana) >= 2 && (isPast(w) || isTe(w) || isContractedTe(w));
 }
 
 // Whether `w` belongs to the accent phrase of `prev` (both spoken).
@@ -64,9 +65,11 @@ bool joins(const AccentWord& prev, const AccentWord& w)
     // どうする is one phrase (ド'ーシタノ).
     if (w.conjugation == tx(Text::AccentSuruConjugation) && isJoiningAdverb(prev))
         return true;
-    // A noun of time or quantity used as an adverb is a phrase of its own before a noun of
-    // action (キョ'ネン/リフォ'ーム, ショ'ーショー/オマチクダサ'イ), not before others (オヒルゴ'ハン).
-    if (is(prev.partOfSpeech, Text::PosNoun) && is(prev.subclass, Text::PosAdverbial) && is(w.subclass, Text::PosSuruNoun))
+    // A noun of time or quantity used as an adverb is a phrase of its own before a noun, with
+    // its own accent (キノ'ー/トモダチト, イチニチジュー/ア'メ, ショ'ーショー/オマチクダサ'イ), not
+    // before a suffix (ミッカマ'エ).
+    if (prev.standsAlone && is(w.partOfSpeech, Text::PosNoun) && !is(w.subclass, Text::PosSuffix)
+        && !is(w.subclass, Text::PosDependent))
         return false;
     // いい after て, ても, で is a phrase of its own (タ'ベテモ/イ'イ, コレデ/イ'イ).
     if (is(w.partOfSpeech, Text::PosAdjective) && (is(prev.partOfSpeech, Text::PosParticle) || is(prev.partOfSpeech, Text::PosAuxiliary))
@@ -189,6 +192,10 @@ int joinNucleus(int nucleus, int before, const AccentWord& head, const AccentWor
     // accent, as a verb of its own would (イッテイル, イッテク'ル, キイテクダサ'イ, オマチクダサ'イ).
     if (isDependentVerb(w) && (isTe(prev) || (nucleus == 0 && is(prev.partOfSpeech, Text::PosNoun))))
         return w.accent > 0 ? before + w.accent : 0;
+    // A noun of two morae or more that falls on its last mora loses the fall before the の that
+    // joins it to a noun (ツギ'→ツギノ, キュートーキ'→キュートーキノ); one of a single mora keeps it (メ'ノ).
+    if (is(w.subclass, Text::PosAdnominal) && is(prev.partOfSpeech, Text::PosNoun) && nucleus == before && before >= 2)
+        return 0;
     // ない leaves a fall that comes before する where it is (ヒ'ナンシナイ).
     if (isNegative(w) && prev.conjugation == tx(Text::AccentSuruConjugation) && nucleus != 0
         && nucleus <= before - countMorae(prev.kana))
@@ -210,10 +217,6 @@ int joinNucleus(int nucleus, int before, const AccentWord& head, const AccentWor
                                             : combine(nucleus, before, w, rule, prev);
     if (nucleus == before && fallsEarlier(prev, w))
         return before - 1;
-    // Before ば, an accented ichidan verb falls a mora earlier than its conditional form alone
-    // (デ'キレバ, タ'ベレバ).
-    if (nucleus == before - 1 && isConditional(w) && isIchidan(prev) && countMorae(prev.kana) >= 3)
-        return before - 2;
     return nucleus;
 }
 

@@ -19,6 +19,9 @@ struct AccentWord {
     QString rule;         // the combination rule, e.g. C3 or 動詞%F2@0/名詞%F1
     bool spoken = true;   // false for punctuation and spaces, which end a phrase
     QString conjugation;  // the dictionary's conjugation type, e.g. 一段 or 特殊・タ
+    // A noun of time that is an adverb of its own (昨日, 毎日, 一日中), not the first half of a
+    // compound (朝 of 朝ご飯): a noun after it starts a phrase.
+    bool standsAlone = false;
 
     // Results.
     bool phraseStart = false;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 namespace talvora::audio {
@@ -20,7 +21,8 @@ const char* const kPhrases[] = {
     "箸で食べる", "行きます", "食べます", "見ます", "行きました", "食べません", "先生です", "雨です", "飴です",
     "一つ", "一人", "四時", "九時", "何月", "勉強します", "ありがとう", "橋が", "花が", "山が", "犬が", "昨日",
     "静かな部屋", "高い", "白い", "書きます", "読みました", "紙が", "柿が", "鼻が", "飴が", "食べた", "高かった",
-    "知らなかった", "書いています", "聞いてください", "飲もう",
+    "知らなかった", "書いています", "聞いてください", "飲もう", "食べない", "起きれば", "三百", "一万", "三・五",
+    "昨日友達と", "休み",
 };
 
 // The median fundamental frequency of mono `samples` over [from, to), 0 when unvoiced.
@@ -42,6 +44,7 @@ double medianHz(const std::vector<float>& mono, qint64 from, qint64 to)
 struct Count {
     int right = 0;
     int total = 0;
+    double semitones = 0; // summed over the changes measured
 };
 
 // Counts the falls (high to low) and rises (low to high) of the syllables' marked pitch that
@@ -78,6 +81,7 @@ void measure(const RenderedSpeech& speech, const char* phrase, Count& falls, Cou
         const bool fall = stretches[k].level > stretches[k + 1].level;
         Count& c = fall ? falls : rises;
         ++c.total;
+        c.semitones += 12 * std::log2(fall ? a / b : b / a);
         if (fall ? b <= a * 0.9 : b >= a * 1.03)
             ++c.right;
         else
@@ -93,7 +97,7 @@ TEST(AccentAudioTest, ThePitchFallsAfterTheNucleus)
         for (const char* phrase : kPhrases)
             measure(renderSpeech(QString::fromUtf8(phrase), mode), phrase, falls, rises);
     std::cout << "falls heard: " << falls.right << " of " << falls.total << ", rises heard: " << rises.right << " of "
-              << rises.total << '\n';
+              << rises.total << "; mean fall " << falls.semitones / std::max(falls.total, 1) << " semitones\n";
     ASSERT_GT(falls.total, 40);
     EXPECT_GE(falls.right, falls.total * 0.9);
     EXPECT_GE(rises.right, rises.total * 0.8);
