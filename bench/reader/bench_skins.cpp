@@ -88,7 +88,7 @@ void SwitchSkinWithWindowsOpen(benchmark::State& state)
         ranking << QStringLiteral("学习者%1|%2|2026-12-13").arg(i).arg(100 - i);
     std::vector<std::unique_ptr<QWidget>> windows;
     windows.push_back(std::make_unique<RankingWindow>(ranking));
-    windows.push_back(std::make_unique<GrammarWindow>(content));
+    windows.push_back(std::make_unique<GrammarWindow>(*content));
     windows.push_back(std::make_unique<AboutWindow>(QString()));
     windows.push_back(optionsLikeDialog());
     for (auto& w : windows)

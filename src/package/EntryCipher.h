@@ -56,7 +56,7 @@ Status decryptEntryStream(QIODevice& in, QIODevice& out, quint32 size, const QSt
 // The encryption handler: enciphers everything of `in` from its current position and
 // appends the envelope to `out` at its current position.
 Status encryptEntryStream(QIODevice& in, QIODevice& out, const QString& password,
-                        const RandomSource& random = {});
+                          const RandomSource& random = {});
 
 // Installs both handlers on a package component; the operations take the password.
 void installEntryCipher(TLxVP& package);
