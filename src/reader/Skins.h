@@ -25,10 +25,9 @@ public:
     static QString menuCaption(int n);
     static QString listCaption(int n);
 
-    // Reads scheme `n` (see scheme()) from the content package. The package's password is
-    // cleared while the entry is extracted and set back afterwards: skins are stored plain.
-    // A missing entry ends the process like any missing entry; another stored version or
-    // damaged data gives nothing.
+    // Reads scheme `n` (see scheme()) from the content package, where skins are stored plain.
+    // An entry that cannot be read is reported to the package's failure channel; it, another
+    // stored version or damaged data gives nothing.
     static std::optional<package::SkinData> load(PackageFile& content, int n);
 };
 
