@@ -3,8 +3,8 @@
 #include "library/SceneCatalogue.h"
 #include "package/PackageError.h"
 #include "package/TLxVP.h"
+#include "support/AtomicFile.h"
 #include "support/TLxJS.h"
-#include "support/TextCodec.h"
 #include "support/TextTable.h"
 #include "support/Trace.h"
 
@@ -12,8 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QStringDecoder>
 
 #include <cstdio>
 #include <filesystem>
@@ -118,23 +116,27 @@ QString timeStamp(const QDateTime& now)
     return s;
 }
 
-bool holdsJapaneseOrChinese(const QString& text)
-{
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if ((u >= 0x3040 && u <= 0x30FF) || (u >= 0x3400 && u <= 0x9FFF) || (u >= 0xFF00 && u <= 0xFFEF)
-            || c.isSurrogate())
-            return true;
-    }
-    return false;
-}
-
 void warn(const QString& line)
 {
     std::fprintf(stderr, "talvora: %s\n", qPrintable(line));
 }
 
 } // namespace
+
+QStringList withinSentenceLimit(const QStringList& lines, int& dropped)
+{
+    dropped = 0;
+    QStringList kept;
+    for (const QString& line : lines) {
+        const auto pair = parseSentenceLine(line);
+        if (pair && (pair->japanese.size() > CustomSceneLibrary::kMaxSentenceLength
+                     || pair->chinese.size() > CustomSceneLibrary::kMaxSentenceLength))
+            ++dropped;
+        else
+            kept.append(line);
+    }
+    return kept;
+}
 
 QString cleanSharedTitle(const QString& title)
 {
@@ -206,13 +208,36 @@ QString CustomSceneLibrary::freeTitle(const QString& title, const QStringList& t
     return free;
 }
 
-QList<CustomSceneLibrary::Write> CustomSceneLibrary::listWrites(const QStringList& titles,
-                                                                const QStringList& numbers) const
+std::optional<QString> CustomSceneLibrary::titleProblem(const QString& title)
 {
-    return {{numberEntry(), listBytes(numbers)}, {titleEntry(), listBytes(titles)}};
+    if (title.contains(u'\r') || title.contains(u'\n'))
+        return tx(Text::CustomTitleLineBreak);
+    if (title.size() > kMaxTitleLength)
+        return tx(Text::CustomTitleTooLong).arg(kMaxTitleLength);
+    return std::nullopt;
 }
 
-bool CustomSceneLibrary::commit(const QList<Write>& writes, QStringList deletions)
+std::optional<CustomSceneLibrary::Write> CustomSceneLibrary::titleListWrite(const QStringList& titles)
+{
+    for (const QString& title : titles) {
+        if (const auto problem = titleProblem(title)) {
+            m_error = *problem;
+            return std::nullopt;
+        }
+    }
+    return Write{titleEntry(), listBytes(titles)};
+}
+
+std::optional<QList<CustomSceneLibrary::Write>> CustomSceneLibrary::listWrites(const QStringList& titles,
+                                                                               const QStringList& numbers)
+{
+    const auto titleList = titleListWrite(titles);
+    if (!titleList)
+        return std::nullopt;
+    return QList<Write>{{numberEntry(), listBytes(numbers)}, *titleList};
+}
+
+bool CustomSceneLibrary::commit(const QList<Write>& writes, QStringList deletions, const Progress& progress)
 {
     m_error.clear();
     const QString work = workCopy(m_path);
@@ -229,18 +254,23 @@ bool CustomSceneLibrary::commit(const QList<Write>& writes, QStringList deletion
         } else {
             vp.CreateArchive(work);
         }
+        // The working copy replaces the library only once it is complete: only its last
+        // version needs to reach the disk before that.
+        vp.SyncWrites = writes.isEmpty();
         if (!deletions.isEmpty())
             ok = vp.DeleteEntries(deletions);
-        for (const Write& w : writes) {
-            if (!ok)
-                break;
+        for (qsizetype i = 0; ok && i < writes.size(); ++i) {
+            const Write& w = writes.at(i);
             QBuffer source;
             source.setData(w.bytes);
             source.open(QIODevice::ReadOnly);
+            vp.SyncWrites = i == writes.size() - 1;
             ok = vp.IndexOfEntry(w.entry) >= 0 ? vp.ReplaceStream(w.entry, source, false) : vp.AddStream(w.entry, source, false);
+            if (!ok)
+                m_error = vp.LastError;
+            else if (progress && !progress(static_cast<int>(i + 1), static_cast<int>(writes.size())))
+                ok = false;
         }
-        if (!ok)
-            m_error = vp.LastError;
         vp.CloseArchive();
     }
     std::error_code error;
@@ -262,11 +292,15 @@ CustomSceneLibrary::AddResult CustomSceneLibrary::addDialogue(const QString& tit
 {
     if (title.trimmed().isEmpty())
         return AddResult::EmptyTitle;
+    if (const auto problem = titleProblem(title)) {
+        m_error = *problem;
+        return AddResult::BadTitle;
+    }
     if (m_titles.contains(title, Qt::CaseInsensitive))
         return AddResult::DuplicateTitle;
     const QString number = freeNumber(QString::number(count()) + timeStamp(now), {}, true);
-    return commit(listWrites(m_titles + QStringList{title}, m_numbers + QStringList{number})) ? AddResult::Added
-                                                                                              : AddResult::Failed;
+    const auto writes = listWrites(m_titles + QStringList{title}, m_numbers + QStringList{number});
+    return writes && commit(*writes) ? AddResult::Added : AddResult::Failed;
 }
 
 bool CustomSceneLibrary::renameDialogue(int index, const QString& title)
@@ -275,7 +309,8 @@ bool CustomSceneLibrary::renameDialogue(int index, const QString& title)
         return false;
     QStringList titles = m_titles;
     titles[index] = title;
-    return commit({{titleEntry(), listBytes(titles)}});
+    const auto write = titleListWrite(titles);
+    return write && commit({*write});
 }
 
 bool CustomSceneLibrary::deleteDialogue(int index)
@@ -298,7 +333,8 @@ bool CustomSceneLibrary::deleteDialogue(int index)
     QStringList deletions;
     if (m_entries.contains(entry.toLower()))
         deletions.append(entry);
-    return commit(listWrites(titles, numbers), deletions);
+    const auto writes = listWrites(titles, numbers);
+    return writes && commit(*writes, deletions);
 }
 
 std::optional<QStringList> CustomSceneLibrary::sentenceLines(int index) const
@@ -316,8 +352,13 @@ bool CustomSceneLibrary::saveSentences(int index, const QStringList& japanese, c
     if (index < 0 || index >= count())
         return false;
     QStringList lines;
-    for (qsizetype k = 0; k < japanese.size(); ++k)
+    for (qsizetype k = 0; k < japanese.size(); ++k) {
+        if (japanese.at(k).size() > kMaxSentenceLength || chinese.value(k).size() > kMaxSentenceLength) {
+            m_error = tx(Text::CustomSentenceTooLong).arg(kMaxSentenceLength);
+            return false;
+        }
         lines.append(japanese.at(k) + QStringLiteral("   ") + chinese.value(k));
+    }
     return commit({{entryName(index), listBytes(lines)}});
 }
 
@@ -339,73 +380,70 @@ std::optional<QString> CustomSceneLibrary::setAsideIfDamaged(const QString& path
     return aside;
 }
 
-QByteArray CustomSceneLibrary::toLocalText(const QByteArray& bytes)
-{
-    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
-    const QByteArray body = bom ? bytes.mid(3) : bytes;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(body);
-    const bool ascii = std::all_of(body.cbegin(), body.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (utf8.hasError() || ascii)
-        return body;
-    if (bom || holdsJapaneseOrChinese(text))
-        return encodeLocalText(text);
-    // Short GBK text can be valid UTF-8 too, reading as Greek or Hebrew letters: when the
-    // bytes read as Japanese or Chinese in the library's code page, they are taken as they are.
-    QStringDecoder local("GB18030");
-    const QString asLocal = local.decode(body);
-    if (!local.hasError() && holdsJapaneseOrChinese(asLocal))
-        return body;
-    return encodeLocalText(text);
-}
-
-QStringList CustomSceneLibrary::importDialogueFiles(const QString& folder)
+DialogueImport CustomSceneLibrary::importDialogueFiles(const QString& folder)
 {
     const QDir dir(folder);
     const QString suffix = tx(Text::CustomSentenceFileSuffix);
     QStringList titles = m_titles;
     QStringList numbers = m_numbers;
     QList<Write> writes;
-    QStringList files;
-    QStringList imported;
-    for (const QString& name : dir.entryList({tx(Text::CustomImportMask)}, QDir::Files, QDir::Name)) {
-        const QString title = name.left(name.indexOf(u'.'));
-        QFile file(dir.filePath(name));
-        if (file.size() > kMaxTextBytes) {
-            warn(QStringLiteral("%1 is not imported: larger than %2 bytes").arg(file.fileName()).arg(kMaxTextBytes));
+    DialogueImport report;
+    QList<qsizetype> added; // positions in report.files of the files being imported
+    // Devices, pipes and broken links are listed too, so that the learner hears of them.
+    for (const QString& name : dir.entryList({tx(Text::CustomImportMask)}, QDir::Files | QDir::System, QDir::Name)) {
+        DialogueImport::File file{name, {}, {}};
+        const FileRead read = readRegularFile(dir.filePath(name), kMaxTextBytes);
+        if (!read.refusal.isEmpty()) {
+            file.note = read.refusal;
+            report.files.append(file);
             continue;
         }
-        if (!file.open(QIODevice::ReadOnly)) {
-            warn(QStringLiteral("%1 is not imported: %2").arg(file.fileName(), file.errorString()));
+        const LocalText text = dialogueTextToLocal(read.bytes);
+        TLxJS list;
+        list.loadFromBytes(text.bytes);
+        int longPairs = 0;
+        const QStringList lines = withinSentenceLimit(list.Lines, longPairs);
+        QStringList notes;
+        if (!std::any_of(lines.cbegin(), lines.cend(), [](const QString& l) { return parseSentenceLine(l).has_value(); })) {
+            file.note = longPairs > 0 ? tx(Text::CustomImportLongSentences).arg(longPairs).arg(kMaxSentenceLength)
+                                      : tx(Text::CustomImportNoPairs);
+            report.files.append(file);
             continue;
         }
-        const QByteArray bytes = toLocalText(file.readAll());
-        TLxJS text;
-        text.loadFromBytes(bytes);
-        if (!std::any_of(text.Lines.cbegin(), text.Lines.cend(), [](const QString& l) { return parseSentenceLine(l).has_value(); })) {
-            warn(QStringLiteral("%1 is not imported: no line holds a sentence, three spaces and its translation").arg(file.fileName()));
-            continue;
-        }
+        const QString raw = name.left(name.indexOf(u'.'));
+        file.title = cleanSharedTitle(raw);
+        if (file.title != raw)
+            notes.append(tx(Text::CustomImportTitleCleaned));
+        if (longPairs > 0)
+            notes.append(tx(Text::CustomImportLongSentences).arg(longPairs).arg(kMaxSentenceLength));
+        if (text.replacedBytes > 0)
+            notes.append(tx(Text::CustomImportBadBytes).arg(text.replacedBytes));
+        file.note = notes.join(QStringLiteral("；"));
         const QString number = freeNumber(QString::number(titles.size()), numbers, false);
-        titles.append(title);
+        titles.append(file.title);
         numbers.append(number);
-        writes.append({number + suffix, bytes});
-        files.append(file.fileName());
-        imported.append(title);
+        writes.append({number + suffix, longPairs > 0 ? listBytes(lines) : text.bytes});
+        added.append(report.files.size());
+        report.files.append(file);
     }
-    if (imported.isEmpty())
-        return {};
-    if (!commit(writes + listWrites(titles, numbers))) {
-        warn(QStringLiteral("the dialogue files of %1 are not imported: %2").arg(folder, m_error));
-        return {};
+    if (added.isEmpty())
+        return report;
+    const auto lists = listWrites(titles, numbers);
+    if (!lists || !commit(writes + *lists)) {
+        for (const qsizetype i : std::as_const(added)) {
+            report.files[i].title.clear();
+            report.files[i].note = tx(Text::CustomImportLibraryFailed).arg(m_error);
+        }
+        return report;
     }
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        const QString target = freeFileName(dir, imported.at(i), tx(Text::CustomImportedSuffix));
-        if (!QFile::rename(files.at(i), target))
-            warn(QStringLiteral("%1 is imported but cannot be renamed to %2").arg(files.at(i), target));
-        trace::write(QStringLiteral("custom"), QStringLiteral("import"), imported.at(i));
+    for (const qsizetype i : std::as_const(added)) {
+        const DialogueImport::File& f = report.files.at(i);
+        const QString target = freeFileName(dir, f.title, tx(Text::CustomImportedSuffix));
+        if (!QFile::rename(dir.filePath(f.name), target))
+            warn(QStringLiteral("%1 is imported but cannot be renamed to %2").arg(dir.filePath(f.name), target));
+        trace::write(QStringLiteral("custom"), QStringLiteral("import"), f.title);
     }
-    return imported;
+    return report;
 }
 
 QString CustomSceneLibrary::saveCopy(const QString& target) const
@@ -415,15 +453,13 @@ QString CustomSceneLibrary::saveCopy(const QString& target) const
         return tx(Text::CustomCopyNoLibrary);
     if (!source.open(QIODevice::ReadOnly))
         return tx(Text::CustomCopyFailed).arg(target, source.errorString());
-    QSaveFile copy(target);
-    if (!copy.open(QIODevice::WriteOnly))
+    AtomicFile copy(target);
+    if (!copy.open())
         return tx(Text::CustomCopyFailed).arg(target, copy.errorString());
     while (!source.atEnd()) {
         const QByteArray chunk = source.read(1 << 16);
-        if (chunk.isEmpty() || copy.write(chunk) != chunk.size()) {
-            copy.cancelWriting();
+        if (chunk.isEmpty() || !copy.write(chunk))
             return tx(Text::CustomCopyFailed).arg(target, copy.errorString());
-        }
     }
     if (!copy.commit())
         return tx(Text::CustomCopyFailed).arg(target, copy.errorString());
@@ -471,7 +507,11 @@ CustomSceneLibrary::SharedLibrary CustomSceneLibrary::readShared(const QString& 
                 shared.notes.append(tx(Text::CustomSharedMissingDialogue).arg(title));
                 continue;
             }
-            shared.dialogues.append({title, *lines});
+            int longPairs = 0;
+            const QStringList kept = withinSentenceLimit(*lines, longPairs);
+            if (longPairs > 0)
+                shared.notes.append(tx(Text::CustomSharedLongSentences).arg(title).arg(longPairs).arg(kMaxSentenceLength));
+            shared.dialogues.append({title, kept});
         }
     } catch (const package::PackageError& e) {
         shared.dialogues.clear();
@@ -481,7 +521,8 @@ CustomSceneLibrary::SharedLibrary CustomSceneLibrary::readShared(const QString& 
     return shared;
 }
 
-std::optional<QStringList> CustomSceneLibrary::addShared(const QList<SharedDialogue>& dialogues, const QDateTime& now)
+std::optional<QStringList> CustomSceneLibrary::addShared(const QList<SharedDialogue>& dialogues, const QDateTime& now,
+                                                         const Progress& progress)
 {
     QStringList titles = m_titles;
     QStringList numbers = m_numbers;
@@ -497,7 +538,8 @@ std::optional<QStringList> CustomSceneLibrary::addShared(const QList<SharedDialo
     }
     if (added.isEmpty())
         return added;
-    if (!commit(writes + listWrites(titles, numbers)))
+    const auto lists = listWrites(titles, numbers);
+    if (!lists || !commit(writes + *lists, {}, progress))
         return std::nullopt;
     for (const QString& title : std::as_const(added))
         trace::write(QStringLiteral("custom"), QStringLiteral("import"), title);
