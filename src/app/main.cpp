@@ -30,7 +30,6 @@ using namespace talvora;
 namespace {
 
 constexpr int kUsageExitStatus = 2;
-const QString kOpenRequest = QStringLiteral("open ");
 
 void openWithShell(const QString& path)
 {
@@ -117,18 +116,6 @@ void showStartError(const QString& packageFile, const QString& check)
                           tx(Text::DamagedPackageStartMessage).arg(QDir::toNativeSeparators(packageFile), check));
 }
 
-void handleRequest(TForm1& window, const QString& request)
-{
-    const std::optional<Tool> tool =
-        request.startsWith(kOpenRequest) ? toolFromName(request.mid(kOpenRequest.size())) : std::nullopt;
-    if (!tool) {
-        qCWarning(lcApp).noquote() << "ignored a request of a later start:" << request.left(80);
-        return;
-    }
-    // Out of the socket's handler: the tool window runs its own event loop.
-    QTimer::singleShot(0, &window, [&window, t = *tool] { window.openTool(t); });
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -159,8 +146,10 @@ int main(int argc, char** argv)
     }
     SingleInstance instance;
     if (!instance.acquire()) {
-        if (line.tool)
-            instance.send(kOpenRequest + toolName(*line.tool));
+        if (const auto failure = line.tool ? instance.send(*line.tool) : std::nullopt) {
+            print(stderr, *failure + u'\n');
+            return 1;
+        }
         return 0;
     }
     // A logout while a start-up box is open closes the box; the start then ends as the box says.
@@ -184,7 +173,8 @@ int main(int argc, char** argv)
         qCInfo(lcApp) << "ending on signal" << signal;
         window.requestExit();
     });
-    instance.listen([&window](const QString& request) { handleRequest(window, request); });
+    // Out of the socket's handler: the tool window runs its own event loop.
+    instance.listen([&window](Tool tool) { QTimer::singleShot(0, &window, [&window, tool] { window.openTool(tool); }); });
     window.show();
     if (line.tool)
         QTimer::singleShot(0, &window, [&window, t = *line.tool] { window.openTool(t); });

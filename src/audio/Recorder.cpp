@@ -95,7 +95,26 @@ bool Recorder::openMicrophone()
     m_microphoneResampler = std::make_unique<Resampler>(format.sampleRate(), format.channelCount());
     m_microphoneRest.clear();
     connect(m_microphoneIo, &QIODevice::readyRead, this, &Recorder::readMicrophone);
+    connect(m_microphone.get(), &QAudioSource::stateChanged, this, [this](QAudio::State state) {
+        if (state == QAudio::StoppedState && m_microphone && m_microphone->error() != QAudio::NoError && m_file.isOpen())
+            microphoneLost();
+    });
     return true;
+}
+
+void Recorder::microphoneLost()
+{
+    // The stream is dead: no call may reach it any more, not even stop().
+    m_microphoneIo->disconnect(this);
+    m_microphone->disconnect(this);
+    m_microphone.release()->deleteLater();
+    m_microphoneIo = nullptr;
+    m_error = tx(Text::RecordingCut).arg(QString::number(static_cast<double>(position()) / 1000.0, 'f', 1));
+    closeFile();
+    QMetaObject::invokeMethod(this, [this] {
+        emit cut(m_error);
+        emit deactivated();
+    }, Qt::QueuedConnection);
 }
 
 void Recorder::readMicrophone()

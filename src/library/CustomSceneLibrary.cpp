@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cstdio>
 #include <filesystem>
@@ -203,8 +204,10 @@ QString CustomSceneLibrary::freeNumber(const QString& candidate, const QStringLi
 QString CustomSceneLibrary::freeTitle(const QString& title, const QStringList& taken) const
 {
     QString free = title;
-    for (int k = 2; taken.contains(free, Qt::CaseInsensitive); ++k)
-        free = QStringLiteral("%1(%2)").arg(title).arg(k);
+    for (int k = 2; taken.contains(free, Qt::CaseInsensitive); ++k) {
+        const QString number = QStringLiteral("(%1)").arg(k);
+        free = title.left(kMaxTitleLength - number.size()) + number;
+    }
     return free;
 }
 
@@ -219,7 +222,12 @@ std::optional<QString> CustomSceneLibrary::titleProblem(const QString& title)
 
 std::optional<CustomSceneLibrary::Write> CustomSceneLibrary::titleListWrite(const QStringList& titles)
 {
+    // Titles the library holds already stay as they are (one written before titles were
+    // bounded keeps its length); every new one is checked.
+    const QSet<QString> stored(m_titles.cbegin(), m_titles.cend());
     for (const QString& title : titles) {
+        if (stored.contains(title))
+            continue;
         if (const auto problem = titleProblem(title)) {
             m_error = *problem;
             return std::nullopt;

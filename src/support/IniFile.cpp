@@ -40,6 +40,18 @@ QColor fromBgr(quint32 v)
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
 
+bool isQuoted(const QString& value)
+{
+    return value.size() >= 2 && value.front() == value.back() && (value.front() == u'"' || value.front() == u'\'');
+}
+
+// A value as written: one that reading would change (blanks at its ends, or quotes around it)
+// goes inside quotes, which reading takes off again.
+QString storedValue(const QString& value)
+{
+    return isQuoted(value) || value != value.trimmed() ? u'"' + value + u'"' : value;
+}
+
 } // namespace
 
 IniFile::IniFile(QString path)
@@ -70,7 +82,7 @@ void IniFile::load()
             continue;
         const QString key = line.left(eq).trimmed();
         QString value = line.mid(eq + 1).trimmed();
-        if (value.size() >= 2 && value.front() == value.back() && (value.front() == u'"' || value.front() == u'\''))
+        if (isQuoted(value))
             value = value.mid(1, value.size() - 2);
         put(*current, key, value, false);
     }
@@ -82,7 +94,7 @@ bool IniFile::flush() const
     for (const Section& s : m_sections) {
         text.Lines.append(u'[' + s.name + u']');
         for (const Entry& e : s.entries)
-            text.Lines.append(e.key + u'=' + e.value);
+            text.Lines.append(e.key + u'=' + storedValue(e.value));
         text.Lines.append(QString());
     }
     return text.saveToFile(m_path);

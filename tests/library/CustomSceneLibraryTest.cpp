@@ -129,8 +129,25 @@ TEST_F(CustomLibrary, ATitleThatWouldBreakTheListsIsRefusedByEveryChange)
         EXPECT_FALSE(lib.lastError().isEmpty());
     }
     EXPECT_EQ(readFile(path()), before);
-    EXPECT_EQ(lib.addDialogue(QString(CustomSceneLibrary::kMaxTitleLength, u'长')), CustomSceneLibrary::AddResult::Added);
+    const QString longest(CustomSceneLibrary::kMaxTitleLength, u'长');
+    EXPECT_EQ(lib.addDialogue(longest), CustomSceneLibrary::AddResult::Added);
+    // A shared dialogue of the same title gets its number within the limit.
+    const auto added = lib.addShared({{longest, {QStringLiteral("はい   是")}}});
+    ASSERT_TRUE(added);
+    EXPECT_EQ(*added, QStringList{longest.left(CustomSceneLibrary::kMaxTitleLength - 3) + QStringLiteral("(2)")});
     EXPECT_FALSE(CustomSceneLibrary::setAsideIfDamaged(path()));
+}
+
+TEST_F(CustomLibrary, ALibraryWrittenBeforeTitlesWereBoundedCanStillBeChanged)
+{
+    const QString huge(5000, u'长');
+    writePackage(path(), {{tx(Text::CustomTitleListEntry), lines({huge, QStringLiteral("b")})},
+                          {tx(Text::CustomNumberListEntry), lines({QStringLiteral("1"), QStringLiteral("2")})}});
+    CustomSceneLibrary lib(path());
+    EXPECT_TRUE(lib.renameDialogue(1, QStringLiteral("c")));
+    EXPECT_EQ(lib.addDialogue(QStringLiteral("d")), CustomSceneLibrary::AddResult::Added);
+    EXPECT_EQ(lib.titles(), (QStringList{huge, QStringLiteral("c"), QStringLiteral("d")}));
+    EXPECT_FALSE(lib.renameDialogue(0, huge + u'!'));
 }
 
 TEST_F(CustomLibrary, ASentenceLongerThanTheLimitIsRefusedAndNothingWritten)
