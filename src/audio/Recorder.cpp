@@ -104,8 +104,8 @@ bool Recorder::openMicrophone()
 
 void Recorder::microphoneLost()
 {
-    // The stream is dead: no call may reach it any more, not even stop().
-    m_microphoneIo->disconnect(this);
+    // The stream is dead: no call may reach it any more, not even stop(); its reading device
+    // may be gone already.
     m_microphone->disconnect(this);
     m_microphone.release()->deleteLater();
     m_microphoneIo = nullptr;
@@ -119,6 +119,8 @@ void Recorder::microphoneLost()
 
 void Recorder::readMicrophone()
 {
+    if (!m_microphone)
+        return;
     const QAudioFormat format = m_microphone->format();
     m_microphoneRest += m_microphoneIo->readAll();
     const int frameBytes = format.bytesPerFrame();

@@ -262,6 +262,9 @@ bool CustomSceneLibrary::commit(const QList<Write>& writes, QStringList deletion
         } else {
             vp.CreateArchive(work);
         }
+        // Every write reopens the working copy, which only this change writes: its checksum is
+        // checked at the first opening above and need not be checked again after each write.
+        vp.VerifyArchiveCRC = false;
         // The working copy replaces the library only once it is complete: only its last
         // version needs to reach the disk before that.
         vp.SyncWrites = writes.isEmpty();

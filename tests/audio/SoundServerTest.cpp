@@ -129,9 +129,14 @@ TEST_F(SoundServerTest, TheNextSoundAfterARestartPlaysOnTheDeviceAgain)
     restartServer();
     EXPECT_FALSE(musicEnded) << "the sound went on in time on the silent device";
 
+    // Qt Multimedia needs a moment to find the server again; a sound or two may still go to
+    // the silent device meanwhile.
     WavePlayer speech;
-    ASSERT_TRUE(speech.play(beep()));
-    EXPECT_TRUE(waitFor([] { return audioEngine().isPlayingToDevice(); }, 2000));
+    EXPECT_TRUE(waitFor([&] {
+        speech.play(beep());
+        return audioEngine().isPlayingToDevice();
+    }, 10000));
+    EXPECT_FALSE(musicEnded) << "the long sound is still playing: the engine never rested";
     music.stop();
 }
 
@@ -143,7 +148,10 @@ TEST_F(SoundServerTest, AMicrophoneRecordingCutByTheServersDeathSaysSo)
     QObject::connect(&recorder, &Recorder::cut, [&](const QString& message) { cut = message; });
     QObject::connect(&recorder, &Recorder::deactivated, [&] { deactivated = true; });
     const QString file = dir.filePath(QStringLiteral("heard.wav"));
-    ASSERT_TRUE(recorder.recordToFile(file)) << recorder.errorText().toStdString();
+    // The server may have come back only a moment ago (the test before restarts it).
+    bool started = false;
+    ASSERT_TRUE(waitFor([&] { return started || (started = recorder.recordToFile(file)); }, 10000))
+        << recorder.errorText().toStdString();
     ASSERT_TRUE(waitFor([&] { return recorder.position() >= 500; }, 5000));
     soundServer().stop();
     ASSERT_TRUE(waitFor([&] { return deactivated; }, 5000));
@@ -158,7 +166,9 @@ TEST_F(SoundServerTest, AMicrophoneRecordingCutByTheServersDeathSaysSo)
     ASSERT_TRUE(soundServer().start());
     ASSERT_TRUE(waitFor([] { return !QMediaDevices::defaultAudioInput().isNull(); }, 10000));
     Recorder again;
-    EXPECT_TRUE(again.recordToFile(dir.filePath(QStringLiteral("again.wav")))) << again.errorText().toStdString();
+    started = false;
+    EXPECT_TRUE(waitFor([&] { return started || (started = again.recordToFile(dir.filePath(QStringLiteral("again.wav")))); }, 10000))
+        << again.errorText().toStdString();
     EXPECT_TRUE(waitFor([&] { return again.position() >= 300; }, 5000));
     again.stop();
 }

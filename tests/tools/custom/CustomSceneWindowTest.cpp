@@ -226,13 +226,14 @@ TEST_F(CustomSceneWindowTest, ImportAddsTheCheckedDialoguesOfASharedCopy)
     EXPECT_EQ(w->library().count(), 3);
 }
 
-TEST_F(CustomSceneWindowTest, AHugeImportCanBeCancelledAndAHugeTitleIsCutToTheLimit)
+TEST_F(CustomSceneWindowTest, ALongImportCanBeCancelledAndAHugeTitleIsCutToTheLimit)
 {
+    // Enough dialogues that adding them takes longer than the progress box waits to appear.
     openName = dir.filePath(QStringLiteral("many.SKC"));
     {
         CustomSceneLibrary many(openName);
         QList<CustomSceneLibrary::SharedDialogue> dialogues;
-        for (int i = 0; i < CustomSceneLibrary::kMaxSharedDialogues; ++i)
+        for (int i = 0; i < 300; ++i)
             dialogues.append({QString::number(i), {QStringLiteral("はい   是")}});
         ASSERT_TRUE(many.addShared(dialogues));
     }
