@@ -21,9 +21,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    QDir dir(scratch());
-    dir.removeRecursively();
-    QDir().mkpath(scratch());
+    const QDir dir = fuzz::emptyScratch();
     {
         QFile f(dir.filePath(QStringLiteral("fuzz.dialog.txt")));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -38,9 +38,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    QDir dir(scratch());
-    dir.removeRecursively();
-    QDir().mkpath(scratch());
+    const QDir dir = fuzz::emptyScratch();
     const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const qsizetype split = input.indexOf("\n\n");
     writeDialogue(dir, split < 0 ? input : input.left(split));

@@ -102,10 +102,11 @@ public:
         QString error;     // set when the file is refused as a whole
     };
     // Reads a shared library file without trusting it: a damaged or hostile file gives an
-    // error or cleaned dialogues, never a crash or the end of the process.
+    // error or cleaned dialogues, never a crash or the end of the process. Sentence pairs with
+    // a half longer than kMaxSentenceLength are left out, with a note.
     static SharedLibrary readShared(const QString& path);
     // Adds `dialogues` to the library in one change, a title that is taken (ignoring case)
-    // getting " (2)", " (3)" ...; nothing the library holds is replaced. `progress`, when set,
+    // getting "(2)", "(3)" ... (within the title limit); nothing the library holds is replaced. `progress`, when set,
     // is called after each dialogue written with the count done and the total; returning
     // false cancels the change (nothing is added). The titles added, or nothing when the
     // change failed or was cancelled.
