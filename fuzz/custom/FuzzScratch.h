@@ -14,6 +14,15 @@ inline QString& scratch()
     return dir;
 }
 
+// The scratch folder, emptied for the next input.
+inline QDir emptyScratch()
+{
+    QDir dir(scratch());
+    dir.removeRecursively();
+    QDir().mkpath(scratch());
+    return dir;
+}
+
 inline void setUpScratch(const char* name)
 {
     const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();

@@ -21,9 +21,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    QDir dir(scratch());
-    dir.removeRecursively();
-    QDir().mkpath(scratch());
+    const QDir dir = fuzz::emptyScratch();
     {
         QFile f(dir.filePath(QStringLiteral("fuzz.dialog.txt")));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -31,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     }
     CustomSceneLibrary lib(dir.filePath(QStringLiteral("custom.lxp")));
-    const QStringList imported = lib.importDialogueFiles(scratch());
+    const QStringList imported = lib.importDialogueFiles(scratch()).titles();
     const bool left = QFile::exists(dir.filePath(QStringLiteral("fuzz.dialog.txt")));
     if (imported.isEmpty() != left)
         std::abort();

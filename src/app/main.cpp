@@ -31,7 +31,6 @@ using namespace talvora;
 namespace {
 
 constexpr int kUsageExitStatus = 2;
-const QString kOpenRequest = QStringLiteral("open ");
 
 void openWithShell(const QString& path)
 {
@@ -123,17 +122,6 @@ void showStartError(const QString& packageFile, const QString& check)
                           tx(Text::DamagedPackageStartMessage).arg(QDir::toNativeSeparators(packageFile), check));
 }
 
-void handleRequest(ReaderSession& session, const QString& request)
-{
-    const QString tool = request.mid(kOpenRequest.size());
-    if (!request.startsWith(kOpenRequest) || !registeredTools().find(tool)) {
-        qCWarning(lcApp).noquote() << "ignored a request of a later start:" << request.left(80);
-        return;
-    }
-    // Out of the socket's handler: the tool window runs its own event loop.
-    QTimer::singleShot(0, &session, [&session, tool] { session.openTool(tool); });
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -164,8 +152,10 @@ int main(int argc, char** argv)
     }
     SingleInstance instance;
     if (!instance.acquire()) {
-        if (line.tool)
-            instance.send(kOpenRequest + *line.tool);
+        if (const auto failure = line.tool ? instance.send(*line.tool) : std::nullopt) {
+            print(stderr, *failure + u'\n');
+            return 1;
+        }
         return 0;
     }
     // A logout while a start-up box is open closes the box; the start then ends as the box says.
@@ -190,7 +180,13 @@ int main(int argc, char** argv)
         qCInfo(lcApp) << "ending on signal" << signal;
         session.requestExit();
     });
-    instance.listen([&session](const QString& request) { handleRequest(session, request); });
+    instance.listen([&session](const QString& tool) {
+        if (!registeredTools().find(tool))
+            return false;
+        // Out of the socket's handler: the tool window runs its own event loop.
+        QTimer::singleShot(0, &session, [&session, tool] { session.openTool(tool); });
+        return true;
+    });
     program.wordBar().show();
     if (line.tool)
         QTimer::singleShot(0, &session, [&session, t = *line.tool] { session.openTool(t); });

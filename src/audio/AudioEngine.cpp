@@ -145,6 +145,13 @@ void AudioEngine::wake()
         connect(m_timer, &ClockTimer::timeout, this, &AudioEngine::tick);
     }
     if (m_timer->isActive()) {
+        // A device lost while the engine ran (a sound server restarted) is opened again at
+        // the next sound that arrives.
+        if (!m_device && !isVirtualTime()) {
+            openDevice();
+            if (m_device)
+                m_device->lead();
+        }
         m_timerClock->singleShot(kFirstTickMs, this, [this] { tick(); });
         return;
     }

@@ -9,6 +9,8 @@
 // While the wave line carries sound, the music line is lowered a little (ducking).
 //
 // The engine sleeps while nothing plays or records and wakes when a source or tap arrives.
+// A device that fails (unplugged, the sound server gone) is dropped for the silent device;
+// every sound or recording that arrives after that tries to open the system's device again.
 #include "audio/Mixer.h"
 
 #include <QObject>

@@ -63,8 +63,13 @@ std::unique_ptr<OutputDevice> OutputDevice::openDefault()
     out->lead();
     OutputDevice* self = out.get();
     connect(out->m_sink.get(), &QAudioSink::stateChanged, self, [self](QAudio::State state) {
-        if (state == QAudio::StoppedState && self->m_sink->error() != QAudio::NoError)
-            emit self->failed();
+        if (state != QAudio::StoppedState || self->m_sink->error() == QAudio::NoError || !self->m_io)
+            return;
+        // The stream is dead (the sound server went away): a call to it may crash, so nothing
+        // reaches it any more.
+        self->m_io = nullptr;
+        self->m_flushTimer->stop();
+        emit self->failed();
     });
     return out;
 }
@@ -77,6 +82,8 @@ void OutputDevice::lead()
 
 void OutputDevice::write(const float* mix, int frames)
 {
+    if (!m_io)
+        return;
     const qsizetype at = m_pending.size();
     m_pending.resize(at + static_cast<qsizetype>(frames) * kBytesPerFrame);
     auto* pcm = reinterpret_cast<qint16*>(m_pending.data() + at);
@@ -87,6 +94,8 @@ void OutputDevice::write(const float* mix, int frames)
 
 void OutputDevice::flush()
 {
+    if (!m_io)
+        return;
     const qint64 fit = m_sink->bytesFree() / kBytesPerFrame * kBytesPerFrame;
     const qint64 written = fit > 0 ? m_io->write(m_pending.constData(), std::min<qint64>(fit, m_pending.size())) : 0;
     if (written > 0)

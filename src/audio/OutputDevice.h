@@ -34,7 +34,8 @@ public:
     void lead();
 
 signals:
-    // The device stopped with an error (unplugged, sound server gone).
+    // The device stopped with an error (unplugged, sound server gone); it takes no more
+    // sound and is to be replaced.
     void failed();
 
 private:
@@ -42,7 +43,7 @@ private:
     void flush();
 
     std::unique_ptr<QAudioSink> m_sink;
-    QIODevice* m_io = nullptr;
+    QIODevice* m_io = nullptr; // none once the device has failed
     QByteArray m_pending; // 16-bit frames not yet taken by the device
     ClockTimer* m_flushTimer;
 };

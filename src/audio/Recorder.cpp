@@ -95,11 +95,32 @@ bool Recorder::openMicrophone()
     m_microphoneResampler = std::make_unique<Resampler>(format.sampleRate(), format.channelCount());
     m_microphoneRest.clear();
     connect(m_microphoneIo, &QIODevice::readyRead, this, &Recorder::readMicrophone);
+    connect(m_microphone.get(), &QAudioSource::stateChanged, this, [this](QAudio::State state) {
+        if (state == QAudio::StoppedState && m_microphone && m_microphone->error() != QAudio::NoError && m_file.isOpen())
+            microphoneLost();
+    });
     return true;
+}
+
+void Recorder::microphoneLost()
+{
+    // The stream is dead: no call may reach it any more, not even stop(); its reading device
+    // may be gone already.
+    m_microphone->disconnect(this);
+    m_microphone.release()->deleteLater();
+    m_microphoneIo = nullptr;
+    m_error = tx(Text::RecordingCut).arg(QString::number(static_cast<double>(position()) / 1000.0, 'f', 1));
+    closeFile();
+    QMetaObject::invokeMethod(this, [this] {
+        emit cut(m_error);
+        emit deactivated();
+    }, Qt::QueuedConnection);
 }
 
 void Recorder::readMicrophone()
 {
+    if (!m_microphone)
+        return;
     const QAudioFormat format = m_microphone->format();
     m_microphoneRest += m_microphoneIo->readAll();
     const int frameBytes = format.bytesPerFrame();

@@ -43,6 +43,10 @@ public:
 signals:
     void activated();
     void deactivated();
+    // The microphone stopped before stop() was called (the sound server went away): the file
+    // holds what came until then, errorText() tells the learner so in a sentence, and
+    // `deactivated` follows.
+    void cut(const QString& message);
     // The highest level of each 100 ms buffer, 0..100, while active.
     void level(int percent);
 
@@ -51,6 +55,7 @@ private:
 
     bool openMicrophone();
     void readMicrophone();
+    void microphoneLost();
     void take(const float* frames, int count);
     void closeFile();
 

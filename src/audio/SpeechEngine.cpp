@@ -11,6 +11,22 @@ namespace talvora::audio {
 
 namespace {
 
+// One utterance speaks at most this many characters: its sound is held in memory whole (about
+// 30 MB for a thousand characters), and a text pasted without end must not take all of it.
+// The balloon still shows the whole text.
+constexpr qsizetype kMaxSpokenChars = 1000;
+
+SpeechText withinSpokenLimit(SpeechText text)
+{
+    qsizetype left = kMaxSpokenChars;
+    for (SpeechPiece& piece : text.pieces) {
+        piece.spoken.truncate(left);
+        left -= piece.spoken.size();
+    }
+    text.pieces.removeIf([](const SpeechPiece& piece) { return piece.spoken.isEmpty(); });
+    return text;
+}
+
 // One utterance in the mix: plays its stream as synthesis fills it and raises its events when
 // the mix reaches them.
 class SpokenUtterance final : public Utterance, public AudioSource {
@@ -99,7 +115,7 @@ class EspeakSpeechEngine final : public SpeechEngine {
 public:
     Utterance* speak(const QString& taggedText, const QString& modeId, QObject* parent) override
     {
-        return new SpokenUtterance(parseSpeechTags(taggedText), voiceForMode(modeId), parent);
+        return new SpokenUtterance(withinSpokenLimit(parseSpeechTags(taggedText)), voiceForMode(modeId), parent);
     }
 
     QStringList modeIds() const override { return {tx(Text::SpeechModeMale), tx(Text::SpeechModeFemale)}; }

@@ -76,6 +76,7 @@ void ExportFiles::removeAll() const
 {
     QFile::remove(wave);
     QFile::remove(work);
+    QFile::remove(work + u'~'); // Id3Tags' copy while the tag is put in front
 }
 
 bool ExportFiles::publish() const
@@ -84,15 +85,10 @@ bool ExportFiles::publish() const
     return std::rename(QFile::encodeName(work).constData(), QFile::encodeName(mp3).constData()) == 0;
 }
 
-void ExportFiles::removeLeftovers(const QString& folder)
+void ExportFiles::removeLeftovers(const QString& folder, const QList<ExportScene>& scenes)
 {
-    const QDir dir(folder);
-    const QString work = tx(Text::ExportWorkExtension);
-    // The recording, the MP3 and the MP3 while its ID3v2 tag is put in front (a "~" copy).
-    const QString mp3 = u'*' + work + tx(Text::ExportMp3Extension);
-    for (const QString& name :
-         dir.entryList({u'*' + work + tx(Text::ExportTempExtension), mp3, mp3 + u'~'}, QDir::Files | QDir::Hidden))
-        QFile::remove(dir.filePath(name));
+    for (const ExportScene& scene : scenes)
+        ExportFiles(folder, scene).removeAll();
 }
 
 ReadingSequence::ReadingSequence(int sentenceCount, int repeats)

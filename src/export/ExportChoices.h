@@ -60,13 +60,15 @@ struct ExportFiles {
     QString mp3;
     QString lyrics;
 
-    // Removes the temporary recording and the unfinished MP3. The MP3 and the lyric file of
-    // an earlier export stay: they are replaced only by a finished one.
+    // Removes the temporary recording and the unfinished MP3 (with the copy made while its
+    // tag is put in front). The MP3 and the lyric file of an earlier export stay: they are
+    // replaced only by a finished one.
     void removeAll() const;
     // The finished MP3 takes its name.
     [[nodiscard]] bool publish() const;
-    // Removes what an export ended by a crash or a kill left in `folder`.
-    static void removeLeftovers(const QString& folder);
+    // Removes the work files an export of `scenes` ended by a crash or a kill left in
+    // `folder`, and no other file: the folder is the user's.
+    static void removeLeftovers(const QString& folder, const QList<ExportScene>& scenes);
 };
 
 // The readings of an export in order: each sentence `repeats` times in a row, the speakers

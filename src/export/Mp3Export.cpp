@@ -75,7 +75,7 @@ void Mp3Export::start()
     m_scene = 0;
     m_written.clear();
     m_audioMs = 0;
-    ExportFiles::removeLeftovers(m_choices.folder);
+    ExportFiles::removeLeftovers(m_choices.folder, m_scenes);
     startScene();
 }
 

@@ -2,8 +2,8 @@
 
 #include "library/SceneCatalogue.h"
 #include "package/TLxVP.h"
+#include "support/AtomicFile.h"
 #include "support/TLxJS.h"
-#include "support/TextCodec.h"
 #include "support/TextTable.h"
 #include "support/Trace.h"
 
@@ -11,8 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QStringDecoder>
+#include <QSet>
 
 #include <cstdio>
 #include <filesystem>
@@ -125,23 +124,27 @@ QString timeStamp(const QDateTime& now)
     return s;
 }
 
-bool holdsJapaneseOrChinese(const QString& text)
-{
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if ((u >= 0x3040 && u <= 0x30FF) || (u >= 0x3400 && u <= 0x9FFF) || (u >= 0xFF00 && u <= 0xFFEF)
-            || c.isSurrogate())
-            return true;
-    }
-    return false;
-}
-
 void warn(const QString& line)
 {
     std::fprintf(stderr, "talvora: %s\n", qPrintable(line));
 }
 
 } // namespace
+
+QStringList withinSentenceLimit(const QStringList& lines, int& dropped)
+{
+    dropped = 0;
+    QStringList kept;
+    for (const QString& line : lines) {
+        const auto pair = parseSentenceLine(line);
+        if (pair && (pair->japanese.size() > CustomSceneLibrary::kMaxSentenceLength
+                     || pair->chinese.size() > CustomSceneLibrary::kMaxSentenceLength))
+            ++dropped;
+        else
+            kept.append(line);
+    }
+    return kept;
+}
 
 QString cleanSharedTitle(const QString& title)
 {
@@ -217,37 +220,77 @@ QString CustomSceneLibrary::freeNumber(const QString& candidate, const QStringLi
 QString CustomSceneLibrary::freeTitle(const QString& title, const QStringList& taken) const
 {
     QString free = title;
-    for (int k = 2; taken.contains(free, Qt::CaseInsensitive); ++k)
-        free = QStringLiteral("%1(%2)").arg(title).arg(k);
+    for (int k = 2; taken.contains(free, Qt::CaseInsensitive); ++k) {
+        const QString number = QStringLiteral("(%1)").arg(k);
+        free = title.left(kMaxTitleLength - number.size()) + number;
+    }
     return free;
 }
 
-QList<CustomSceneLibrary::Write> CustomSceneLibrary::listWrites(const QStringList& titles,
-                                                                const QStringList& numbers) const
+std::optional<QString> CustomSceneLibrary::titleProblem(const QString& title)
 {
-    return {{numberEntry(), listBytes(numbers)}, {titleEntry(), listBytes(titles)}};
+    if (title.contains(u'\r') || title.contains(u'\n'))
+        return tx(Text::CustomTitleLineBreak);
+    if (title.size() > kMaxTitleLength)
+        return tx(Text::CustomTitleTooLong).arg(kMaxTitleLength);
+    return std::nullopt;
 }
 
-package::Status CustomSceneLibrary::writeWorkCopy(const QString& work, const QList<Write>& writes,
-                                                   QStringList deletions) const
+std::optional<CustomSceneLibrary::Write> CustomSceneLibrary::titleListWrite(const QStringList& titles)
+{
+    // Titles the library holds already stay as they are (one written before titles were
+    // bounded keeps its length); every new one is checked.
+    const QSet<QString> stored(m_titles.cbegin(), m_titles.cend());
+    for (const QString& title : titles) {
+        if (stored.contains(title))
+            continue;
+        if (const auto problem = titleProblem(title)) {
+            m_error = *problem;
+            return std::nullopt;
+        }
+    }
+    return Write{titleEntry(), listBytes(titles)};
+}
+
+std::optional<QList<CustomSceneLibrary::Write>> CustomSceneLibrary::listWrites(const QStringList& titles,
+                                                                               const QStringList& numbers)
+{
+    const auto titleList = titleListWrite(titles);
+    if (!titleList)
+        return std::nullopt;
+    return QList<Write>{{numberEntry(), listBytes(numbers)}, *titleList};
+}
+
+package::Status CustomSceneLibrary::writeWorkCopy(const QString& work, const QList<Write>& writes, QStringList deletions,
+                                                   const Progress& progress, bool& cancelled) const
 {
     TLxVP vp;
     package::Status status = fileExists() ? vp.OpenArchive(work) : vp.CreateArchive(work);
+    // Every write reopens the working copy, which only this change writes: its checksum is
+    // checked at the first opening above and need not be checked again after each write.
+    vp.VerifyArchiveCRC = false;
+    // The working copy replaces the library only once it is complete: only its last version
+    // needs to reach the disk before that.
+    vp.SyncWrites = writes.isEmpty();
     if (status && !deletions.isEmpty())
         status = vp.DeleteEntries(deletions);
-    for (const Write& w : writes) {
-        if (!status)
-            break;
+    for (qsizetype i = 0; status && i < writes.size(); ++i) {
+        const Write& w = writes.at(i);
         QBuffer source;
         source.setData(w.bytes);
         source.open(QIODevice::ReadOnly);
+        vp.SyncWrites = i == writes.size() - 1;
         status = vp.IndexOfEntry(w.entry) >= 0 ? vp.ReplaceStream(w.entry, source, false)
                                                : vp.AddStream(w.entry, source, false);
+        if (status && progress && !progress(static_cast<int>(i + 1), static_cast<int>(writes.size()))) {
+            cancelled = true;
+            break;
+        }
     }
     return status;
 }
 
-bool CustomSceneLibrary::commit(const QList<Write>& writes, QStringList deletions)
+bool CustomSceneLibrary::commit(const QList<Write>& writes, QStringList deletions, const Progress& progress)
 {
     m_error.clear();
     const QString work = workCopy(m_path);
@@ -257,7 +300,12 @@ bool CustomSceneLibrary::commit(const QList<Write>& writes, QStringList deletion
         m_error = tx(Text::CustomCannotWrite).arg(work);
         return false;
     }
-    const package::Status written = writeWorkCopy(work, writes, std::move(deletions));
+    bool cancelled = false;
+    const package::Status written = writeWorkCopy(work, writes, std::move(deletions), progress, cancelled);
+    if (cancelled) {
+        QFile::remove(work);
+        return false;
+    }
     std::error_code error;
     if (written)
         std::filesystem::rename(QFile::encodeName(work).toStdString(), QFile::encodeName(m_path).toStdString(), error);
@@ -279,11 +327,15 @@ CustomSceneLibrary::AddResult CustomSceneLibrary::addDialogue(const QString& tit
 {
     if (title.trimmed().isEmpty())
         return AddResult::EmptyTitle;
+    if (const auto problem = titleProblem(title)) {
+        m_error = *problem;
+        return AddResult::BadTitle;
+    }
     if (m_titles.contains(title, Qt::CaseInsensitive))
         return AddResult::DuplicateTitle;
     const QString number = freeNumber(QString::number(count()) + timeStamp(now), {}, true);
-    return commit(listWrites(m_titles + QStringList{title}, m_numbers + QStringList{number})) ? AddResult::Added
-                                                                                              : AddResult::Failed;
+    const auto writes = listWrites(m_titles + QStringList{title}, m_numbers + QStringList{number});
+    return writes && commit(*writes) ? AddResult::Added : AddResult::Failed;
 }
 
 bool CustomSceneLibrary::renameDialogue(int index, const QString& title)
@@ -292,7 +344,8 @@ bool CustomSceneLibrary::renameDialogue(int index, const QString& title)
         return false;
     QStringList titles = m_titles;
     titles[index] = title;
-    return commit({{titleEntry(), listBytes(titles)}});
+    const auto write = titleListWrite(titles);
+    return write && commit({*write});
 }
 
 bool CustomSceneLibrary::deleteDialogue(int index)
@@ -315,7 +368,8 @@ bool CustomSceneLibrary::deleteDialogue(int index)
     QStringList deletions;
     if (m_entries.contains(entry.toLower()))
         deletions.append(entry);
-    return commit(listWrites(titles, numbers), deletions);
+    const auto writes = listWrites(titles, numbers);
+    return writes && commit(*writes, deletions);
 }
 
 std::optional<QStringList> CustomSceneLibrary::sentenceLines(int index) const
@@ -337,8 +391,13 @@ bool CustomSceneLibrary::saveSentences(int index, const QStringList& japanese, c
     if (index < 0 || index >= count())
         return false;
     QStringList lines;
-    for (qsizetype k = 0; k < japanese.size(); ++k)
+    for (qsizetype k = 0; k < japanese.size(); ++k) {
+        if (japanese.at(k).size() > kMaxSentenceLength || chinese.value(k).size() > kMaxSentenceLength) {
+            m_error = tx(Text::CustomSentenceTooLong).arg(kMaxSentenceLength);
+            return false;
+        }
         lines.append(japanese.at(k) + QStringLiteral("   ") + chinese.value(k));
+    }
     return commit({{entryName(index), listBytes(lines)}});
 }
 
@@ -362,73 +421,70 @@ std::optional<QString> CustomSceneLibrary::setAsideIfDamaged(const QString& path
     return aside;
 }
 
-QByteArray CustomSceneLibrary::toLocalText(const QByteArray& bytes)
-{
-    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
-    const QByteArray body = bom ? bytes.mid(3) : bytes;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(body);
-    const bool ascii = std::all_of(body.cbegin(), body.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (utf8.hasError() || ascii)
-        return body;
-    if (bom || holdsJapaneseOrChinese(text))
-        return encodeLocalText(text);
-    // Short GBK text can be valid UTF-8 too, reading as Greek or Hebrew letters: when the
-    // bytes read as Japanese or Chinese in the library's code page, they are taken as they are.
-    QStringDecoder local("GB18030");
-    const QString asLocal = local.decode(body);
-    if (!local.hasError() && holdsJapaneseOrChinese(asLocal))
-        return body;
-    return encodeLocalText(text);
-}
-
-QStringList CustomSceneLibrary::importDialogueFiles(const QString& folder)
+DialogueImport CustomSceneLibrary::importDialogueFiles(const QString& folder)
 {
     const QDir dir(folder);
     const QString suffix = tx(Text::CustomSentenceFileSuffix);
     QStringList titles = m_titles;
     QStringList numbers = m_numbers;
     QList<Write> writes;
-    QStringList files;
-    QStringList imported;
-    for (const QString& name : dir.entryList({tx(Text::CustomImportMask)}, QDir::Files, QDir::Name)) {
-        const QString title = name.left(name.indexOf(u'.'));
-        QFile file(dir.filePath(name));
-        if (file.size() > kMaxTextBytes) {
-            warn(QStringLiteral("%1 is not imported: larger than %2 bytes").arg(file.fileName()).arg(kMaxTextBytes));
+    DialogueImport report;
+    QList<qsizetype> added; // positions in report.files of the files being imported
+    // Devices, pipes and broken links are listed too, so that the learner hears of them.
+    for (const QString& name : dir.entryList({tx(Text::CustomImportMask)}, QDir::Files | QDir::System, QDir::Name)) {
+        DialogueImport::File file{name, {}, {}};
+        const FileRead read = readRegularFile(dir.filePath(name), kMaxTextBytes);
+        if (!read.refusal.isEmpty()) {
+            file.note = read.refusal;
+            report.files.append(file);
             continue;
         }
-        if (!file.open(QIODevice::ReadOnly)) {
-            warn(QStringLiteral("%1 is not imported: %2").arg(file.fileName(), file.errorString()));
+        const LocalText text = dialogueTextToLocal(read.bytes);
+        TLxJS list;
+        list.loadFromBytes(text.bytes);
+        int longPairs = 0;
+        const QStringList lines = withinSentenceLimit(list.Lines, longPairs);
+        QStringList notes;
+        if (!std::any_of(lines.cbegin(), lines.cend(), [](const QString& l) { return parseSentenceLine(l).has_value(); })) {
+            file.note = longPairs > 0 ? tx(Text::CustomImportLongSentences).arg(longPairs).arg(kMaxSentenceLength)
+                                      : tx(Text::CustomImportNoPairs);
+            report.files.append(file);
             continue;
         }
-        const QByteArray bytes = toLocalText(file.readAll());
-        TLxJS text;
-        text.loadFromBytes(bytes);
-        if (!std::any_of(text.Lines.cbegin(), text.Lines.cend(), [](const QString& l) { return parseSentenceLine(l).has_value(); })) {
-            warn(QStringLiteral("%1 is not imported: no line holds a sentence, three spaces and its translation").arg(file.fileName()));
-            continue;
-        }
+        const QString raw = name.left(name.indexOf(u'.'));
+        file.title = cleanSharedTitle(raw);
+        if (file.title != raw)
+            notes.append(tx(Text::CustomImportTitleCleaned));
+        if (longPairs > 0)
+            notes.append(tx(Text::CustomImportLongSentences).arg(longPairs).arg(kMaxSentenceLength));
+        if (text.replacedBytes > 0)
+            notes.append(tx(Text::CustomImportBadBytes).arg(text.replacedBytes));
+        file.note = notes.join(QStringLiteral("；"));
         const QString number = freeNumber(QString::number(titles.size()), numbers, false);
-        titles.append(title);
+        titles.append(file.title);
         numbers.append(number);
-        writes.append({number + suffix, bytes});
-        files.append(file.fileName());
-        imported.append(title);
+        writes.append({number + suffix, longPairs > 0 ? listBytes(lines) : text.bytes});
+        added.append(report.files.size());
+        report.files.append(file);
     }
-    if (imported.isEmpty())
-        return {};
-    if (!commit(writes + listWrites(titles, numbers))) {
-        warn(QStringLiteral("the dialogue files of %1 are not imported: %2").arg(folder, m_error));
-        return {};
+    if (added.isEmpty())
+        return report;
+    const auto lists = listWrites(titles, numbers);
+    if (!lists || !commit(writes + *lists)) {
+        for (const qsizetype i : std::as_const(added)) {
+            report.files[i].title.clear();
+            report.files[i].note = tx(Text::CustomImportLibraryFailed).arg(m_error);
+        }
+        return report;
     }
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        const QString target = freeFileName(dir, imported.at(i), tx(Text::CustomImportedSuffix));
-        if (!QFile::rename(files.at(i), target))
-            warn(QStringLiteral("%1 is imported but cannot be renamed to %2").arg(files.at(i), target));
-        trace::write(QStringLiteral("custom"), QStringLiteral("import"), imported.at(i));
+    for (const qsizetype i : std::as_const(added)) {
+        const DialogueImport::File& f = report.files.at(i);
+        const QString target = freeFileName(dir, f.title, tx(Text::CustomImportedSuffix));
+        if (!QFile::rename(dir.filePath(f.name), target))
+            warn(QStringLiteral("%1 is imported but cannot be renamed to %2").arg(dir.filePath(f.name), target));
+        trace::write(QStringLiteral("custom"), QStringLiteral("import"), f.title);
     }
-    return imported;
+    return report;
 }
 
 QString CustomSceneLibrary::saveCopy(const QString& target) const
@@ -438,15 +494,13 @@ QString CustomSceneLibrary::saveCopy(const QString& target) const
         return tx(Text::CustomCopyNoLibrary);
     if (!source.open(QIODevice::ReadOnly))
         return tx(Text::CustomCopyFailed).arg(target, source.errorString());
-    QSaveFile copy(target);
-    if (!copy.open(QIODevice::WriteOnly))
+    AtomicFile copy(target);
+    if (!copy.open())
         return tx(Text::CustomCopyFailed).arg(target, copy.errorString());
     while (!source.atEnd()) {
         const QByteArray chunk = source.read(1 << 16);
-        if (chunk.isEmpty() || copy.write(chunk) != chunk.size()) {
-            copy.cancelWriting();
+        if (chunk.isEmpty() || !copy.write(chunk))
             return tx(Text::CustomCopyFailed).arg(target, copy.errorString());
-        }
     }
     if (!copy.commit())
         return tx(Text::CustomCopyFailed).arg(target, copy.errorString());
@@ -497,13 +551,19 @@ CustomSceneLibrary::SharedLibrary CustomSceneLibrary::readShared(const QString& 
             shared.notes.append(tx(Text::CustomSharedDamagedDialogue).arg(title));
         else if (!*lines)
             shared.notes.append(tx(Text::CustomSharedMissingDialogue).arg(title));
-        else
-            shared.dialogues.append({title, **lines});
+        else {
+            int longPairs = 0;
+            const QStringList kept = withinSentenceLimit(**lines, longPairs);
+            if (longPairs > 0)
+                shared.notes.append(tx(Text::CustomSharedLongSentences).arg(title).arg(longPairs).arg(kMaxSentenceLength));
+            shared.dialogues.append({title, kept});
+        }
     }
     return shared;
 }
 
-std::optional<QStringList> CustomSceneLibrary::addShared(const QList<SharedDialogue>& dialogues, const QDateTime& now)
+std::optional<QStringList> CustomSceneLibrary::addShared(const QList<SharedDialogue>& dialogues, const QDateTime& now,
+                                                         const Progress& progress)
 {
     QStringList titles = m_titles;
     QStringList numbers = m_numbers;
@@ -519,7 +579,8 @@ std::optional<QStringList> CustomSceneLibrary::addShared(const QList<SharedDialo
     }
     if (added.isEmpty())
         return added;
-    if (!commit(writes + listWrites(titles, numbers)))
+    const auto lists = listWrites(titles, numbers);
+    if (!lists || !commit(writes + *lists, {}, progress))
         return std::nullopt;
     for (const QString& title : std::as_const(added))
         trace::write(QStringLiteral("custom"), QStringLiteral("import"), title);

@@ -9,6 +9,7 @@
 // Beside editing, the class imports loose dialogue files (*.dialog.txt) at start-up, copies
 // the library for sharing (*.SKC), reads a shared copy defensively and adds chosen dialogues
 // from it, and sets a damaged library aside.
+#include "library/DialogueFiles.h"
 #include "package/PackageError.h"
 
 #include <QDateTime>
@@ -29,6 +30,9 @@ public:
     static constexpr qint64 kMaxTextBytes = 1024 * 1024; // one sentence file or list
     static constexpr int kMaxSharedDialogues = 1000;
     static constexpr int kMaxTitleLength = 100;
+    // Characters of one sentence or its translation, wherever it comes from: one sentence is
+    // spoken as one utterance, whose sound is held in memory whole.
+    static constexpr int kMaxSentenceLength = 300;
 
     // The library file `path`; its lists are read at once when it exists.
     explicit CustomSceneLibrary(QString path);
@@ -45,19 +49,26 @@ public:
 
     // ---- Editing. ----
 
-    enum class AddResult { Added, EmptyTitle, DuplicateTitle, Failed };
+    enum class AddResult { Added, EmptyTitle, DuplicateTitle, BadTitle, Failed };
     // Adds a dialogue titled `title` as typed (blanks kept) at the end; its number is its index
     // followed by `now` as yymdhnsz, made unique when that is taken. A title that is blank, or
-    // equal to an existing one ignoring case, is refused.
+    // equal to an existing one ignoring case, is refused; so is one that titleProblem()
+    // refuses (BadTitle, lastError() says why).
     AddResult addDialogue(const QString& title, const QDateTime& now = QDateTime::currentDateTime());
-    // Renames dialogue `index`; no checks (an empty or repeated title is the learner's choice).
+    // Renames dialogue `index`; an empty or repeated title is the learner's choice, one that
+    // titleProblem() refuses is not.
     bool renameDialogue(int index, const QString& title);
+    // Why `title` cannot be stored (a line break would split the title list from the number
+    // list, and titles are bounded), or nothing. Every change that writes the title list
+    // checks its titles with this.
+    static std::optional<QString> titleProblem(const QString& title);
     // Removes dialogue `index` with its sentence file; removing the last one deletes the file.
     bool deleteDialogue(int index);
     // The lines of dialogue `index`'s sentence file; nothing when it has none yet.
     std::optional<QStringList> sentenceLines(int index) const;
     // Stores the pairs (line k: japanese[k] + three spaces + chinese[k]) as dialogue `index`'s
-    // sentence file.
+    // sentence file. A sentence or translation longer than kMaxSentenceLength is refused
+    // (lastError() says so) and nothing is written.
     bool saveSentences(int index, const QStringList& japanese, const QStringList& chinese);
 
     // ---- Start-up. ----
@@ -68,16 +79,13 @@ public:
     // over by an interrupted change are removed. Nothing when the library is sound or absent.
     static std::optional<QString> setAsideIfDamaged(const QString& path);
     // Imports every `*.dialog.txt` file of `folder` (sorted by name) as a dialogue titled with
-    // the file name up to its first "."; UTF-8 text is converted to the library's code page.
-    // Files without a single sentence pair, or too large, stay where they are, with one line
-    // on stderr. Imported files are renamed to title + the imported suffix, never over another
-    // file. Returns the titles added.
-    QStringList importDialogueFiles(const QString& folder);
-    // The bytes of a loose dialogue file in the library's code page: valid UTF-8 holding
-    // non-ASCII text is converted, unless only the code page reads it as Japanese or Chinese
-    // (short GBK text can be valid UTF-8 by chance); anything else is taken as it is. A UTF-8
-    // byte-order mark is dropped.
-    static QByteArray toLocalText(const QByteArray& bytes);
+    // the file name up to its first ".", cleaned as a shared title is (cleanSharedTitle); the
+    // text is read as dialogueTextToLocal() says. Sentence pairs with a half longer than
+    // kMaxSentenceLength are left out. A file that is not a regular file, is larger than
+    // kMaxTextBytes or holds no sentence pair stays where it is. Imported files are renamed
+    // to title + the imported suffix, never over another file. All dialogues are added in one
+    // change. The report names every file with what became of it.
+    DialogueImport importDialogueFiles(const QString& folder);
 
     // ---- Sharing. ----
 
@@ -95,13 +103,18 @@ public:
         QString error;     // set when the file is refused as a whole
     };
     // Reads a shared library file without trusting it: a damaged or hostile file gives an
-    // error or cleaned dialogues, never a crash or the end of the process.
+    // error or cleaned dialogues, never a crash or the end of the process. Sentence pairs with
+    // a half longer than kMaxSentenceLength are left out, with a note.
     static SharedLibrary readShared(const QString& path);
     // Adds `dialogues` to the library in one change, a title that is taken (ignoring case)
-    // getting " (2)", " (3)" ...; nothing the library holds is replaced. The titles added, or
-    // nothing when the change failed.
+    // getting "(2)", "(3)" ... (within the title limit); nothing the library holds is replaced. `progress`, when set,
+    // is called after each dialogue written with the count done and the total; returning
+    // false cancels the change (nothing is added). The titles added, or nothing when the
+    // change failed or was cancelled.
+    using Progress = std::function<bool(int done, int total)>;
     std::optional<QStringList> addShared(const QList<SharedDialogue>& dialogues,
-                                         const QDateTime& now = QDateTime::currentDateTime());
+                                         const QDateTime& now = QDateTime::currentDateTime(),
+                                         const Progress& progress = {});
 
 private:
     struct Write {
@@ -113,10 +126,14 @@ private:
     QString freeNumber(const QString& candidate, const QStringList& pending, bool stamped) const;
     QString freeTitle(const QString& title, const QStringList& taken) const;
     // Writes `writes` and deletes `deletions` in one change and reads the lists again; a
-    // failure leaves the library as it was, with the reason in lastError().
-    bool commit(const QList<Write>& writes, QStringList deletions = {});
-    package::Status writeWorkCopy(const QString& work, const QList<Write>& writes, QStringList deletions) const;
-    QList<Write> listWrites(const QStringList& titles, const QStringList& numbers) const;
+    // failure leaves the library as it was, with the reason in lastError(). `progress`
+    // (optional) hears of each write and may cancel the change.
+    bool commit(const QList<Write>& writes, QStringList deletions = {}, const Progress& progress = {});
+    package::Status writeWorkCopy(const QString& work, const QList<Write>& writes, QStringList deletions,
+                                  const Progress& progress, bool& cancelled) const;
+    // The writes of both lists; nothing (lastError() says why) when a title is refused.
+    std::optional<QList<Write>> listWrites(const QStringList& titles, const QStringList& numbers);
+    std::optional<Write> titleListWrite(const QStringList& titles);
 
     QString m_path;
     QStringList m_titles;
@@ -126,7 +143,12 @@ private:
 };
 
 // A title from somewhere else made safe to show and to use in a file name: control
-// characters dropped, path separators replaced, the length bounded, a blank title named.
+// characters (line breaks among them) dropped, path separators replaced, the length bounded,
+// a blank title named.
 QString cleanSharedTitle(const QString& title);
+
+// `lines` without the sentence pairs that have a half longer than
+// CustomSceneLibrary::kMaxSentenceLength; `dropped` counts them.
+QStringList withinSentenceLimit(const QStringList& lines, int& dropped);
 
 } // namespace talvora

@@ -126,7 +126,9 @@ void ReaderSession::buildCatalogue()
     const QString libraryPath = m_files.dataFile(tx(Text::CustomLibraryFile));
     if (const auto aside = CustomSceneLibrary::setAsideIfDamaged(libraryPath))
         m_shell.showError(tx(Text::CustomLibraryDamaged).arg(*aside));
-    CustomSceneLibrary(libraryPath).importDialogueFiles(m_files.dataDir());
+    const DialogueImport imported = CustomSceneLibrary(libraryPath).importDialogueFiles(m_files.dataDir());
+    if (const std::optional<QString> message = dialogueImportMessage(imported))
+        m_shell.inform(*message);
     m_catalogue.OpenCustomLibrary();
     m_menu->buildCustomSceneMenu(m_catalogue.CSceneList.Lines);
 }

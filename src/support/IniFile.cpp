@@ -40,6 +40,18 @@ QColor fromBgr(quint32 v)
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
 
+bool isQuoted(const QString& value)
+{
+    return value.size() >= 2 && value.front() == value.back() && (value.front() == u'"' || value.front() == u'\'');
+}
+
+// A value as written: one that reading would change (blanks at its ends, or quotes around it)
+// goes inside quotes, which reading takes off again.
+QString storedValue(const QString& value)
+{
+    return isQuoted(value) || value != value.trimmed() ? u'"' + value + u'"' : value;
+}
+
 } // namespace
 
 IniFile::IniFile(QString path)
@@ -50,6 +62,7 @@ IniFile::IniFile(QString path)
 void IniFile::load()
 {
     m_sections.clear();
+    m_sectionIndex.clear();
     TLxJS text;
     if (!text.loadFromFile(m_path))
         return;
@@ -69,10 +82,9 @@ void IniFile::load()
             continue;
         const QString key = line.left(eq).trimmed();
         QString value = line.mid(eq + 1).trimmed();
-        if (value.size() >= 2 && value.front() == value.back() && (value.front() == u'"' || value.front() == u'\''))
+        if (isQuoted(value))
             value = value.mid(1, value.size() - 2);
-        if (!find(current->name, key))
-            current->entries.append({key, value});
+        put(*current, key, value, false);
     }
 }
 
@@ -82,7 +94,7 @@ bool IniFile::flush() const
     for (const Section& s : m_sections) {
         text.Lines.append(u'[' + s.name + u']');
         for (const Entry& e : s.entries)
-            text.Lines.append(e.key + u'=' + e.value);
+            text.Lines.append(e.key + u'=' + storedValue(e.value));
         text.Lines.append(QString());
     }
     return text.saveToFile(m_path);
@@ -90,23 +102,34 @@ bool IniFile::flush() const
 
 const QString* IniFile::find(const QString& section, const QString& key) const
 {
-    for (const Section& s : m_sections) {
-        if (!sameName(s.name, section))
-            continue;
-        for (const Entry& e : s.entries)
-            if (sameName(e.key, key))
-                return &e.value;
-    }
-    return nullptr;
+    const auto s = m_sectionIndex.constFind(folded(section));
+    if (s == m_sectionIndex.cend())
+        return nullptr;
+    const Section& found = m_sections.at(*s);
+    const auto e = found.keyIndex.constFind(folded(key));
+    return e == found.keyIndex.cend() ? nullptr : &found.entries.at(*e).value;
 }
 
 IniFile::Section& IniFile::sectionFor(const QString& name)
 {
-    for (Section& s : m_sections)
-        if (sameName(s.name, name))
-            return s;
-    m_sections.append({name, {}});
+    const QString key = folded(name);
+    if (const auto it = m_sectionIndex.constFind(key); it != m_sectionIndex.cend())
+        return m_sections[*it];
+    m_sectionIndex.insert(key, m_sections.size());
+    m_sections.append({name, {}, {}});
     return m_sections.back();
+}
+
+void IniFile::put(Section& section, const QString& key, const QString& value, bool replace)
+{
+    const QString name = folded(key);
+    if (const auto it = section.keyIndex.constFind(name); it != section.keyIndex.cend()) {
+        if (replace)
+            section.entries[*it].value = value;
+        return;
+    }
+    section.keyIndex.insert(name, section.entries.size());
+    section.entries.append({key, value});
 }
 
 bool IniFile::hasKey(const QString& section, const QString& key) const
@@ -193,14 +216,7 @@ QColor IniFile::readColor(const QString& section, const QString& key, const QCol
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
-    Section& s = sectionFor(section);
-    for (Entry& e : s.entries) {
-        if (sameName(e.key, key)) {
-            e.value = value;
-            return;
-        }
-    }
-    s.entries.append({key, value});
+    put(sectionFor(section), key, value, true);
 }
 
 void IniFile::writeInt(const QString& section, const QString& key, int value)

@@ -5,6 +5,7 @@
 // integers are decimal or hexadecimal with "$" or "0x". Unknown sections and keys are kept,
 // in their order, when the file is written back.
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -45,13 +46,19 @@ private:
     struct Section {
         QString name;
         QList<Entry> entries;
+        QHash<QString, qsizetype> keyIndex; // folded key -> position in entries
     };
 
+    // Names are looked up folded, so that a file of many keys loads in linear time.
+    static QString folded(const QString& name) { return name.toCaseFolded(); }
     const QString* find(const QString& section, const QString& key) const;
     Section& sectionFor(const QString& name);
+    // Sets `key` of `section` to `value`; with `replace` off a key present keeps its value.
+    void put(Section& section, const QString& key, const QString& value, bool replace);
 
     QString m_path;
     QList<Section> m_sections;
+    QHash<QString, qsizetype> m_sectionIndex; // folded name -> position in m_sections
 };
 
 } // namespace talvora

@@ -1,12 +1,9 @@
 #include "support/TLxJS.h"
 
+#include "support/AtomicFile.h"
 #include "support/TextCodec.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
-#include <QSaveFile>
 
 namespace talvora {
 
@@ -55,28 +52,13 @@ bool TLxJS::loadFromFile(const QString& path)
 
 bool TLxJS::saveToFile(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // A full disk can fail the write while commit() still replaces the file: check first.
-    const QByteArray bytes = saveToBytes();
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    AtomicFile file(path);
+    return file.open() && file.write(saveToBytes()) && file.commit();
 }
 
 void TLxJS::removeUnfinishedSaves(const QString& path)
 {
-    // QSaveFile's temporary files are the file's name and six random letters or digits.
-    const QFileInfo info(path);
-    const QDir dir = info.dir();
-    const QRegularExpression temporary(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(info.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
-    for (const QString& name : dir.entryList({info.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
-        if (temporary.match(name).hasMatch())
-            QFile::remove(dir.filePath(name));
+    AtomicFile::removeUnfinished(path);
 }
 
 } // namespace talvora

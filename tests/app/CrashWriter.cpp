@@ -60,6 +60,9 @@ Writer rankingWriter(const QString& folder)
     };
 }
 
+const mp3::ExportScene kScene{QStringLiteral("商务"), QStringLiteral("初次见面"),
+                              {QStringLiteral("はじめまして。"), QStringLiteral("よろしく。")}};
+
 Writer mp3Writer(const QString& folder)
 {
     return [folder](int v) {
@@ -69,8 +72,7 @@ Writer mp3Writer(const QString& folder)
         choices.repeats = v + 1;
         choices.voiceA = audio::speechEngine().modeIds().value(1);
         choices.voiceB = audio::speechEngine().modeIds().value(0);
-        mp3::Mp3Export exporter(choices, {{QStringLiteral("商务"), QStringLiteral("初次见面"),
-                                           {QStringLiteral("はじめまして。"), QStringLiteral("よろしく。")}}});
+        mp3::Mp3Export exporter(choices, {kScene});
         bool done = false;
         QObject::connect(&exporter, &mp3::Mp3Export::finished, [&done] { done = true; });
         exporter.start();
@@ -105,7 +107,7 @@ int main(int argc, char** argv)
     if (startOnly) {
         // What the program and the export do first when they start again.
         if (kind == QLatin1String("mp3")) {
-            mp3::ExportFiles::removeLeftovers(folder);
+            mp3::ExportFiles::removeLeftovers(folder, {kScene});
         } else if (kind == QLatin1String("ranking")) {
             TLxJS::removeUnfinishedSaves(folder + tx(Text::RankingFile));
         } else {

@@ -45,11 +45,12 @@ struct Spoken {
 
 class SpeechTest : public VirtualClockTest {
 protected:
-    Spoken speak(const char* tagged, const QString& mode)
+    Spoken speak(const char* tagged, const QString& mode) { return speak(QString::fromUtf8(tagged), mode); }
+    Spoken speak(const QString& tagged, const QString& mode)
     {
         Spoken s;
         QObject owner;
-        Utterance* u = speechEngine().speak(QString::fromUtf8(tagged), mode, &owner);
+        Utterance* u = speechEngine().speak(tagged, mode, &owner);
         s.balloon = u->balloonText();
         QObject::connect(u, &Utterance::started, [&] { s.startedAt = m_clock.nowMs(); });
         QObject::connect(u, &Utterance::word, [&](int position, int length) {
@@ -59,7 +60,7 @@ protected:
             s.finishedAt = m_clock.nowMs();
             ++s.finishedCount;
         });
-        EXPECT_TRUE(m_clock.advanceUntil([&] { return s.finishedCount > 0; }, 60000));
+        EXPECT_TRUE(m_clock.advanceUntil([&] { return s.finishedCount > 0; }, 600000));
         m_clock.advance(100);
         return s;
     }
@@ -173,6 +174,19 @@ TEST_F(SpeechTest, StopEndsTheUtteranceOnce)
     m_clock.advance(3000);
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(wordsAfterStop, 0);
+}
+
+TEST_F(SpeechTest, AnEndlessSentenceSpeaksOnlyItsBeginningAndShowsItWhole)
+{
+    // A sentence of 300,000 characters, as a pasted file can hold, would need gigabytes of
+    // sound: only its first thousand characters are spoken.
+    const QString endless = QStringLiteral("はい、") + QString(300000, u'あ');
+    const Spoken capped = speak(endless, female());
+    const Spoken thousand = speak(endless.left(1000), female());
+    EXPECT_EQ(capped.balloon, endless);
+    EXPECT_EQ(capped.finishedCount, 1);
+    EXPECT_LE(capped.durationMs(), thousand.durationMs() * 11 / 10);
+    EXPECT_GE(capped.durationMs(), thousand.durationMs() * 9 / 10);
 }
 
 TEST_F(SpeechTest, EmptyTextStartsAndFinishes)

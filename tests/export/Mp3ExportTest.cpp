@@ -215,6 +215,34 @@ TEST_F(Mp3ExportTest, UnwritableFolderFailsWithAMessageAndNoFiles)
     EXPECT_TRUE(finished.at(0).at(1).toString().contains(QStringLiteral("below")));
 }
 
+TEST_F(Mp3ExportTest, AnExportRemovesOnlyTheWorkFilesItLeftItself)
+{
+    struct Case {
+        const char* name;
+        bool removed;
+    };
+    // Another program's files of the same shape stay; the work files of this export's scene
+    // that a killed export left are removed.
+    const Case cases[] = {
+        {"lecture.part.mp3", false},
+        {"lecture.part.tmp", false},
+        {"lecture.part.mp3~", false},
+        {"商务-初次见面.part.mp3", false},
+        {"other-scene.talvora-part.mp3", false},
+        {"商务-初次见面.talvora-part.mp3", true},
+        {"商务-初次见面.talvora-part.tmp", true},
+        {"商务-初次见面.talvora-part.mp3~", true},
+    };
+    ASSERT_TRUE(QDir().mkpath(m_choices.folder));
+    for (const Case& c : cases)
+        ASSERT_TRUE(writeBytes(QDir(m_choices.folder).filePath(QString::fromUtf8(c.name)), "x"));
+    Mp3Export exporter(m_choices, {threeSentences()});
+    ASSERT_EQ(run(exporter), Mp3Export::Outcome::Done);
+    for (const Case& c : cases)
+        EXPECT_EQ(QFile::exists(QDir(m_choices.folder).filePath(QString::fromUtf8(c.name))), !c.removed) << c.name;
+    EXPECT_TRUE(QFile::exists(QDir(m_choices.folder).filePath(QStringLiteral("商务-初次见面.mp3"))));
+}
+
 struct NameCase {
     const char16_t* title;
     const char16_t* name;

@@ -1,6 +1,7 @@
 // The custom scene library on real files: editing, the import of loose dialogue files,
 // unique numbers, shared copies (.SKC) good and hostile, a damaged library, and changes
 // killed at random moments.
+#include "LibraryTestFiles.h"
 #include "library/CustomSceneLibrary.h"
 #include "library/SceneCatalogue.h"
 #include "package/TLxVP.h"
@@ -24,21 +25,10 @@
 #include <unistd.h>
 
 using namespace talvora;
+using talvora::test::readFile;
+using talvora::test::writeFile;
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 QByteArray entryBytes(const QString& package, const QString& entry)
 {
@@ -158,6 +148,54 @@ TEST_F(CustomLibrary, AddingADialogueChecksItsTitle)
     }
     EXPECT_EQ(CustomSceneLibrary(path()).titles(),
               (QStringList{QStringLiteral("hotel"), QStringLiteral("酒店"), QStringLiteral("  在车站"), QStringLiteral("hotel 2")}));
+}
+
+TEST_F(CustomLibrary, ATitleThatWouldBreakTheListsIsRefusedByEveryChange)
+{
+    // A line break in a title splits the title list into more lines than the number list has:
+    // the next start would find the library damaged and set every dialogue aside.
+    const QString tooLong(CustomSceneLibrary::kMaxTitleLength + 1, u'长');
+    const QString titles[] = {QStringLiteral("new\nline"), QStringLiteral("cr\rhere"), QStringLiteral("\r\nx"), tooLong};
+    CustomSceneLibrary lib = withDialogues({QStringLiteral("a")});
+    const QByteArray before = readFile(path());
+    for (const QString& title : titles) {
+        EXPECT_EQ(lib.addDialogue(title), CustomSceneLibrary::AddResult::BadTitle) << title.left(10).toStdString();
+        EXPECT_FALSE(lib.lastError().isEmpty());
+        EXPECT_FALSE(lib.renameDialogue(0, title)) << title.left(10).toStdString();
+        EXPECT_FALSE(lib.lastError().isEmpty());
+    }
+    EXPECT_EQ(readFile(path()), before);
+    const QString longest(CustomSceneLibrary::kMaxTitleLength, u'长');
+    EXPECT_EQ(lib.addDialogue(longest), CustomSceneLibrary::AddResult::Added);
+    // A shared dialogue of the same title gets its number within the limit.
+    const auto added = lib.addShared({{longest, {QStringLiteral("はい   是")}}});
+    ASSERT_TRUE(added);
+    EXPECT_EQ(*added, QStringList{longest.left(CustomSceneLibrary::kMaxTitleLength - 3) + QStringLiteral("(2)")});
+    EXPECT_FALSE(CustomSceneLibrary::setAsideIfDamaged(path()));
+}
+
+TEST_F(CustomLibrary, ALibraryWrittenBeforeTitlesWereBoundedCanStillBeChanged)
+{
+    const QString huge(5000, u'长');
+    writePackage(path(), {{tx(Text::CustomTitleListEntry), lines({huge, QStringLiteral("b")})},
+                          {tx(Text::CustomNumberListEntry), lines({QStringLiteral("1"), QStringLiteral("2")})}});
+    CustomSceneLibrary lib(path());
+    EXPECT_TRUE(lib.renameDialogue(1, QStringLiteral("c")));
+    EXPECT_EQ(lib.addDialogue(QStringLiteral("d")), CustomSceneLibrary::AddResult::Added);
+    EXPECT_EQ(lib.titles(), (QStringList{huge, QStringLiteral("c"), QStringLiteral("d")}));
+    EXPECT_FALSE(lib.renameDialogue(0, huge + u'!'));
+}
+
+TEST_F(CustomLibrary, ASentenceLongerThanTheLimitIsRefusedAndNothingWritten)
+{
+    const QString longest(CustomSceneLibrary::kMaxSentenceLength, u'あ');
+    CustomSceneLibrary lib = withDialogues({QStringLiteral("a")});
+    const QByteArray before = readFile(path());
+    EXPECT_FALSE(lib.saveSentences(0, {longest + u'あ'}, {QStringLiteral("是")}));
+    EXPECT_EQ(lib.lastError(), tx(Text::CustomSentenceTooLong).arg(CustomSceneLibrary::kMaxSentenceLength));
+    EXPECT_FALSE(lib.saveSentences(0, {QStringLiteral("はい")}, {QString(CustomSceneLibrary::kMaxSentenceLength + 1, u'是')}));
+    EXPECT_EQ(readFile(path()), before);
+    EXPECT_TRUE(lib.saveSentences(0, {longest}, {QStringLiteral("是")}));
 }
 
 TEST_F(CustomLibrary, TheFirstDialogueCreatesTheFileWithOneLineLists)
@@ -305,7 +343,7 @@ TEST_F(CustomLibrary, DialogueFilesAreImportedInTheirEncoding)
     writeFile(in(QStringLiteral("a-utf8.imported.txt")), "someone else's file");
 
     CustomSceneLibrary lib(path());
-    const QStringList imported = lib.importDialogueFiles(dir.path());
+    const QStringList imported = lib.importDialogueFiles(dir.path()).titles();
     QStringList expected;
     for (const Case& c : cases) {
         const QString file = in(QString::fromUtf8(c.file));
@@ -327,7 +365,7 @@ TEST_F(CustomLibrary, DialogueFilesAreImportedInTheirEncoding)
     EXPECT_EQ(readFile(in(QStringLiteral("a-utf8 (2).imported.txt"))), utf8);
     EXPECT_EQ(readFile(in(QStringLiteral("e.imported.txt"))), utf8);
     // Nothing is imported twice.
-    EXPECT_TRUE(lib.importDialogueFiles(dir.path()).isEmpty());
+    EXPECT_TRUE(lib.importDialogueFiles(dir.path()).titles().isEmpty());
 }
 
 TEST(DialogueFileText, UnicodeIsConvertedAndTheCodePageKept)
@@ -348,9 +386,13 @@ TEST(DialogueFileText, UnicodeIsConvertedAndTheCodePageKept)
         {"GBK", gb("はい   是的"), gb("はい   是的")},
         {"ASCII", QByteArray("a   b"), QByteArray("a   b")},
         {"neither", QByteArray("\xFF\xFE" "a"), QByteArray("\xFF\xFE" "a")},
+        // Mostly UTF-8: the bad bytes are replaced, the rest is not taken as GBK.
+        {"UTF-8 with one bad byte", QByteArray("駅はどこですか。\xFF   车站在哪里？"), gb("駅はどこですか。\uFFFD   车站在哪里？")},
+        {"UTF-8 cut inside a character", QByteArray("はい   是的\xE7\x9A"), gb("はい   是的\uFFFD\uFFFD")},
+        {"GBK with one byte that is UTF-8 by chance", gb("这是中文，不是日文。") + "\xC3\xA9", gb("这是中文，不是日文。") + "\xC3\xA9"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CustomSceneLibrary::toLocalText(c.bytes).toHex(), c.local.toHex()) << c.what;
+        EXPECT_EQ(dialogueTextToLocal(c.bytes).bytes.toHex(), c.local.toHex()) << c.what;
 }
 
 TEST_F(CustomLibrary, AnImportedDialogueWhoseNumberIsTakenGetsTheNextFreeOne)
@@ -394,6 +436,33 @@ TEST_F(CustomLibrary, ASharedCopyAddsItsDialoguesBesideTheLearnersOwn)
     EXPECT_EQ(numbers.removeDuplicates(), 0);
 }
 
+TEST_F(CustomLibrary, AddingManySharedDialoguesReportsProgressAndCanBeCancelled)
+{
+    QList<CustomSceneLibrary::SharedDialogue> shared;
+    for (int i = 0; i < 50; ++i)
+        shared.append({QString::number(i), {QStringLiteral("はい   是")}});
+    CustomSceneLibrary lib = withDialogues({QStringLiteral("mine")});
+    const QByteArray before = readFile(path());
+    int calls = 0;
+    EXPECT_FALSE(lib.addShared(shared, QDateTime::currentDateTime(), [&](int done, int total) {
+        EXPECT_EQ(done, ++calls);
+        EXPECT_GE(total, shared.size());
+        return done < 10;
+    }));
+    EXPECT_EQ(calls, 10);
+    EXPECT_EQ(readFile(path()), before);
+    EXPECT_EQ(lib.count(), 1);
+    EXPECT_FALSE(QFile::exists(path() + tx(Text::CustomLibraryWorkSuffix)));
+
+    int last = 0;
+    ASSERT_TRUE(lib.addShared(shared, QDateTime::currentDateTime(), [&](int done, int total) {
+        last = done;
+        return done <= total;
+    }));
+    EXPECT_EQ(lib.count(), 51);
+    EXPECT_GE(last, shared.size());
+}
+
 TEST_F(CustomLibrary, HostileSharedFilesAreRefusedOrCleaned)
 {
     const QString t = tx(Text::CustomTitleListEntry);
@@ -425,6 +494,8 @@ TEST_F(CustomLibrary, HostileSharedFilesAreRefusedOrCleaned)
         {"a missing sentence file", {{t, lines({"a", "b"})}, {n, lines({"1", "../../x"})}, {"1" + s, pair}}, {}, false, {"a"}, 1},
         {"a sentence file too large", {{t, lines({"a", "b"})}, {n, lines({"1", "2"})}, {"1" + s, pair},
                                        {"2" + s, QByteArray(CustomSceneLibrary::kMaxTextBytes + 1, ' ')}}, {}, false, {"a"}, 1},
+        {"a sentence too long to speak", {{t, lines({"a"})}, {n, lines({"1"})},
+                                          {"1" + s, pair + gb("はい   ") + QByteArray(300000, 'x') + "\r\n"}}, {}, false, {"a"}, 1},
     };
     CustomSceneLibrary mine = withDialogues({QStringLiteral("mine")});
     const QByteArray before = readFile(path());

@@ -83,6 +83,23 @@ TEST(IniFile, WritesBackInOrderKeepingUnknownKeys)
                                         QStringLiteral("k=日本・〜"), ""}));
 }
 
+TEST(IniFile, EveryValueReadsBackAsWritten)
+{
+    const QString values[] = {QStringLiteral("plain"), QStringLiteral("  blanks at the ends "), QStringLiteral("\"quoted\""),
+                              QStringLiteral("'single'"), QStringLiteral("\"\""), QStringLiteral("\""), QStringLiteral("a \"b\" c"),
+                              QString()};
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath(QStringLiteral("t.ini")));
+    for (const QString& v : values)
+        ini.writeString(QStringLiteral("S"), v.isEmpty() ? QStringLiteral("empty") : v.trimmed(), v);
+    ASSERT_TRUE(ini.flush());
+    IniFile again(ini.path());
+    again.load();
+    for (const QString& v : values)
+        EXPECT_EQ(again.readString(QStringLiteral("S"), v.isEmpty() ? QStringLiteral("empty") : v.trimmed(), QStringLiteral("?")), v)
+            << v.toStdString();
+}
+
 TEST(IniFile, RefusedWriteIsReported)
 {
     IniFile ini(QStringLiteral("/proc/talvora-no-such-dir/t.ini"));

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -23,6 +24,8 @@ namespace talvora {
 namespace {
 
 constexpr int kBalloonMs = 6000;
+// An import that takes longer than this shows its progress.
+constexpr int kProgressAfterMs = 500;
 
 QLineEdit* lineEdit(QWidget* parent, const char* name, std::optional<Text> hint = std::nullopt)
 {
@@ -133,6 +136,10 @@ CustomSceneWindow::CustomSceneWindow(Context context, QWidget* parent)
     m_delete->setEnabled(false);
     m_renameSentence->setEnabled(false);
     m_deleteSentence->setEnabled(false);
+    // The library's limits, so that a pasted text never reaches them.
+    m_title->setMaxLength(CustomSceneLibrary::kMaxTitleLength);
+    m_japaneseEdit->setMaxLength(CustomSceneLibrary::kMaxSentenceLength);
+    m_chineseEdit->setMaxLength(CustomSceneLibrary::kMaxSentenceLength);
     m_path->setReadOnly(true);
     m_path->setText(m_library.path());
     m_path->setToolTip(m_library.path());
@@ -304,6 +311,9 @@ void CustomSceneWindow::CSAddBtnClick()
         return;
     case CustomSceneLibrary::AddResult::DuplicateTitle:
         refuse(m_title, Text::CustomDuplicateTitle, tx(Text::CustomDuplicateText).arg(title));
+        return;
+    case CustomSceneLibrary::AddResult::BadTitle:
+        refuse(m_title, Text::CustomEmptyNameTitle, m_library.lastError());
         return;
     case CustomSceneLibrary::AddResult::Failed:
         m_c.showError(m_library.lastError());
@@ -507,8 +517,18 @@ void CustomSceneWindow::ImportBtnClick()
     if (chosen.isEmpty())
         return;
     const int first = m_library.count();
-    if (!m_library.addShared(chosen)) {
-        m_c.showError(m_library.lastError());
+    QProgressDialog progress(tx(Text::CustomImportProgress), tx(Text::CustomImportProgressCancel), 0, 0, this);
+    progress.setObjectName(QStringLiteral("ImportProgress"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(kProgressAfterMs);
+    const auto added = m_library.addShared(chosen, QDateTime::currentDateTime(), [&progress](int done, int total) {
+        progress.setMaximum(total);
+        progress.setValue(done);
+        return !progress.wasCanceled();
+    });
+    if (!added) {
+        if (!progress.wasCanceled())
+            m_c.showError(m_library.lastError());
         return;
     }
     showChange(first);

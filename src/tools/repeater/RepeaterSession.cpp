@@ -129,6 +129,17 @@ void RepeaterSession::toggleRecording()
     setPhase(Phase::Recording, tx(Text::RepeaterRecording));
 }
 
+void RepeaterSession::recordingCut(const QString& message)
+{
+    if (m_phase != Phase::Recording)
+        return;
+    m_recordedMs = m_devices.stopRecording();
+    traceRepeater(QStringLiteral("record"), QStringLiteral("cut ") + QString::number(m_recordedMs));
+    setPhase(Phase::Idle, message);
+    if (hasRecording())
+        emit recorded();
+}
+
 void RepeaterSession::togglePlayback()
 {
     if (m_phase == Phase::Playing) {

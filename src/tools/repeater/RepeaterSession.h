@@ -70,6 +70,9 @@ public:
     void requestCompleted(Speaker speaker) override;
     // The player ended (end of file or stopped).
     void playerStopped();
+    // The recording ended by itself (the sound server went away): what it holds is kept, and
+    // the learner reads `message` instead of being shown a whole recording.
+    void recordingCut(const QString& message);
 
     Phase phase() const { return m_phase; }
     bool comparing() const;

@@ -196,6 +196,7 @@ RepeaterWindow::RepeaterWindow(Context context, QWidget* parent)
         auto level = [this](int percent) { m_level->setValue(percent); };
         connect(&devices->recorder(), &audio::Recorder::level, this, level);
         connect(&devices->recorder(), &audio::Recorder::deactivated, this, [this] { m_level->setValue(0); });
+        connect(&devices->recorder(), &audio::Recorder::cut, m_session.get(), &RepeaterSession::recordingCut);
         connect(&devices->player(), &audio::WavePlayer::level, this, level);
         connect(&devices->player(), &audio::WavePlayer::deactivated, this, [this] {
             m_session->playerStopped();

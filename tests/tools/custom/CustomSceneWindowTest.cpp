@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -222,6 +224,42 @@ TEST_F(CustomSceneWindowTest, ImportAddsTheCheckedDialoguesOfASharedCopy)
     w->ImportBtnClick();
     EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(w->library().count(), 3);
+}
+
+TEST_F(CustomSceneWindowTest, ALongImportCanBeCancelledAndAHugeTitleIsCutToTheLimit)
+{
+    // Enough dialogues that adding them takes longer than the progress box waits to appear.
+    openName = dir.filePath(QStringLiteral("many.SKC"));
+    {
+        CustomSceneLibrary many(openName);
+        QList<CustomSceneLibrary::SharedDialogue> dialogues;
+        for (int i = 0; i < 300; ++i)
+            dialogues.append({QString::number(i), {QStringLiteral("はい   是")}});
+        ASSERT_TRUE(many.addShared(dialogues));
+    }
+    auto w = open();
+    addDialogue(*w, QStringLiteral("mine"));
+    const QByteArray before = [&] {
+        QFile f(w->library().path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    // The learner presses Cancel as soon as the progress box can hear it.
+    QTimer::singleShot(0, w.get(), [&w] {
+        if (auto* progress = w->findChild<QProgressDialog*>(QStringLiteral("ImportProgress")))
+            progress->cancel();
+    });
+    w->ImportBtnClick();
+    EXPECT_EQ(w->library().titles(), QStringList{QStringLiteral("mine")});
+    QFile f(w->library().path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_TRUE(errors.isEmpty());
+
+    auto* title = child<QLineEdit>(*w, "CSEdit");
+    title->setText(QString(3 * 1024 * 1024, u'长'));
+    EXPECT_EQ(title->text().size(), CustomSceneLibrary::kMaxTitleLength);
+    w->CSAddBtnClick();
+    EXPECT_EQ(w->library().titles().last(), QString(CustomSceneLibrary::kMaxTitleLength, u'长'));
 }
 
 } // namespace

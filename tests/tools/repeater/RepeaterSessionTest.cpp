@@ -169,6 +169,27 @@ TEST_F(RepeaterSessionTest, ATooShortOrFailedRecordingLeavesNothingToPlay)
     EXPECT_EQ(session.status(), QStringLiteral("no microphone"));
 }
 
+TEST_F(RepeaterSessionTest, ARecordingCutByTheSoundServerSaysSoAndKeepsWhatItHolds)
+{
+    struct Case {
+        qint64 ms;     // recorded before the cut
+        bool playable;
+    };
+    for (const Case c : {Case{1500, true}, Case{RepeaterSession::kShortestRecordingMs - 1, false}}) {
+        devices.recordedMs = c.ms;
+        session.toggleRecording();
+        session.recordingCut(QStringLiteral("cut short"));
+        EXPECT_EQ(session.phase(), P::Idle) << c.ms;
+        EXPECT_EQ(session.status(), QStringLiteral("cut short")) << c.ms;
+        EXPECT_EQ(session.canPlay(), c.playable) << c.ms;
+        EXPECT_EQ(devices.take().last(), QStringLiteral("stop recording"));
+    }
+    // A cut reported after the recording was stopped changes nothing.
+    record();
+    session.recordingCut(QStringLiteral("late"));
+    EXPECT_NE(session.status(), QStringLiteral("late"));
+}
+
 TEST(RepeaterSessionLifeTest, WithoutAMicrophoneOnlyTheRecordingIsOffAndTheFileGoesWithTheSession)
 {
     VirtualClockInstalled virtualClock;
