@@ -89,7 +89,7 @@ void SwitchSkinWithWindowsOpen(benchmark::State& state)
     std::vector<std::unique_ptr<QWidget>> windows;
     windows.push_back(std::make_unique<RankingWindow>(ranking));
     windows.push_back(std::make_unique<GrammarWindow>(*content));
-    windows.push_back(std::make_unique<AboutWindow>(QString()));
+    windows.push_back(std::make_unique<AboutWindow>(QString(), QString(), QString()));
     windows.push_back(optionsLikeDialog());
     for (auto& w : windows)
         w->show();

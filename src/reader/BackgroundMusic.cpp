@@ -22,7 +22,7 @@ BackgroundMusic::BackgroundMusic(Settings& settings, Hooks hooks, QObject* paren
 {
     m_timer->setInterval(kEndOfTrackPollMs);
     connect(m_timer, &ClockTimer::timeout, this, &BackgroundMusic::endOfTrackTimer);
-    applyVolume();
+    m_player.setVolume(m_settings.MusicVolume);
 }
 
 BackgroundMusic::~BackgroundMusic() = default;

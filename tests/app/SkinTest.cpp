@@ -3,6 +3,7 @@
 #include "app/Program.h"
 #include "ProgramFixture.h"
 #include "audio/SpeechEngine.h"
+#include "reader/Skins.h"
 #include "support/TLxJS.h"
 
 #include <QApplication>

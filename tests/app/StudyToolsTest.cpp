@@ -159,7 +159,7 @@ TEST_F(StudyTools, ADamagedCustomLibraryIsKeptAsideAndReportedOnce)
         EXPECT_EQ(form.catalogue().CSceneList.Lines.size(), 0);
     }
     EXPECT_TRUE(QFile::exists(programDir + tx(Text::CustomLibraryFile) + tx(Text::CustomDamagedSuffix)));
-    TForm1 again(programDir, false, shell(), audio::speechEngine());
+    Program again(programDir, false, shell(), audio::speechEngine());
     EXPECT_EQ(errors.size(), 1);
     errors.clear();
 }

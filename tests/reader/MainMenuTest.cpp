@@ -130,8 +130,8 @@ TEST(MainMenu, EveryItemRunsItsCommandWithItsTag)
         int tag;
     };
     const Case cases[] = {
-        {"SystemSetting", C::SystemSetting, 1}, {"N3", C::SystemSetting, 0},  {"N48", C::SystemSetting, 1},
-        {"N56", C::SystemSetting, 1},          {"AutoSelectSceneMenu", C::AutoSelectScene, 0},
+        {"SystemSetting", C::OpenTool, 1}, {"N3", C::OpenTool, 0},  {"N48", C::OpenTool, 1},
+        {"N56", C::OpenTool, 1},          {"AutoSelectSceneMenu", C::AutoSelectScene, 0},
         {"BackSentence", C::StepSentence, 1},  {"NextSentence", C::StepSentence, 2},
         {"FirstSentence", C::StepSentence, 3}, {"LastSentence", C::StepSentence, 4},
         {"BackScene", C::StepScene, 1},        {"NextScene", C::StepScene, 2},
@@ -146,15 +146,15 @@ TEST(MainMenu, EveryItemRunsItsCommandWithItsTag)
         {"N57", C::VoiceA, 0}, {"N58", C::VoiceA, 1}, {"N59", C::VoiceB, 0}, {"N60", C::VoiceB, 1},
         {"AutoHideMenuItem", C::AutoHide, 0},  {"AutoCenterMenuItem", C::AutoCenter, 0},
         {"PlayStopRead", C::PlayStop, 0},      {"AutoShowCWordMenuItem", C::ShowChinese, 0},
-        {"AutoShowEWordMenuItem", C::ShowJapanese, 0}, {"N13", C::Dictation, 0}, {"PaiHangMenu", C::Ranking, 0},
-        {"N8", C::Repeater, 0}, {"MP31", C::Mp3Export, 0}, {"N14", C::FullText, 0}, {"N41", C::Grammar, 0},
-        {"T1", C::DailyTip, 0}, {"HelpMenu", C::Help, 0}, {"AboutMenu", C::About, 0},
+        {"AutoShowEWordMenuItem", C::ShowJapanese, 0}, {"N13", C::OpenTool, 0}, {"PaiHangMenu", C::OpenTool, 0},
+        {"N8", C::OpenTool, 0}, {"MP31", C::OpenTool, 0}, {"N14", C::OpenTool, 0}, {"N41", C::OpenTool, 0},
+        {"T1", C::OpenTool, 0}, {"HelpMenu", C::Help, 0}, {"AboutMenu", C::OpenTool, 0},
         {"N33", C::RestoreDefaults, 0}, {"ExitMenu", C::Exit, 0}, {"HideMenu", C::HideMenu, 0},
-        {"CustomSceneManager", C::CustomSceneManager, 0},
+        {"CustomSceneManager", C::OpenTool, 0},
         {"AutoPlayMusicMenu", C::MusicMode, 1}, {"RepeatPlayMenu", C::MusicMode, 2},
         {"RandomPlayMenu", C::MusicMode, 3},    {"SinglePlayMenu", C::MusicMode, 4},
         {"BackPlayMenu", C::MusicPlay, 1}, {"N4", C::MusicPlay, 2}, {"N39", C::MusicPlay, 3},
-        {"N38", C::MusicPlay, 4}, {"N37", C::SystemSetting, 3},
+        {"N38", C::MusicPlay, 4}, {"N37", C::OpenTool, 3},
     };
     // Without a handler an item is offered disabled and does nothing.
     EXPECT_FALSE(menu.item("AboutMenu")->isEnabled());
@@ -163,8 +163,14 @@ TEST(MainMenu, EveryItemRunsItsCommandWithItsTag)
     std::vector<std::pair<MenuCommand, int>> ran;
     int starting = 0;
     QObject::connect(&menu, &MainMenu::commandStarting, [&] { ++starting; });
-    for (const Case& c : cases)
-        menu.setHandler(c.command, [&ran, c](int tag, bool) { ran.emplace_back(c.command, tag); });
+    for (const Case& c : cases) {
+        auto handler = [&ran, c](int tag, bool) { ran.emplace_back(c.command, tag); };
+        // A tool's items are bound one by one, by name.
+        if (c.command == C::OpenTool)
+            menu.setToolHandler(QString::fromLatin1(c.item), {}, handler);
+        else
+            menu.setHandler(c.command, handler);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         QAction* item = menu.item(QString::fromLatin1(c.item));
