@@ -129,8 +129,9 @@ TEST_P(UserFilesModes, EveryFileTheToolsWriteGoesToTheUsersFolders)
         session.requestExit();
         session.shutDown();
     }
-    for (const QString& name : {tx(Text::CustomLibraryFile), tx(Text::RankingFile), tx(Text::PlaylistNamesFile),
-                                QStringLiteral("课堂") + tx(Text::CustomImportedSuffix)})
+    const QStringList written{tx(Text::CustomLibraryFile), tx(Text::RankingFile), tx(Text::PlaylistNamesFile),
+                              QStringLiteral("课堂") + tx(Text::CustomImportedSuffix)};
+    for (const QString& name : written)
         EXPECT_TRUE(QFile::exists(data + name)) << name.toStdString();
     EXPECT_TRUE(QFile::exists(settingsDir + tx(Text::SettingsFileName)));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
