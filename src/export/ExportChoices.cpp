@@ -1,5 +1,6 @@
 #include "export/ExportChoices.h"
 
+#include "support/TLxJS.h"
 #include "support/TextTable.h"
 
 #include <QDir>
@@ -87,8 +88,12 @@ bool ExportFiles::publish() const
 
 void ExportFiles::removeLeftovers(const QString& folder, const QList<ExportScene>& scenes)
 {
-    for (const ExportScene& scene : scenes)
-        ExportFiles(folder, scene).removeAll();
+    for (const ExportScene& scene : scenes) {
+        const ExportFiles files(folder, scene);
+        files.removeAll();
+        // A lyric file whose save was cut off.
+        TLxJS::removeUnfinishedSaves(files.lyrics);
+    }
 }
 
 ReadingSequence::ReadingSequence(int sentenceCount, int repeats)

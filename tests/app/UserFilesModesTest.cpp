@@ -21,14 +21,15 @@ namespace {
 
 enum class Mode { Portable, Installed };
 
-// Every file below `folder`, relative to it; the caches libraries keep (fontconfig's) aside.
+// Every file below `folder`, relative to it; what libraries keep there (fontconfig's cache,
+// the sound server's cookie) aside.
 QStringList filesBelow(const QString& folder)
 {
     QStringList files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = QDir(folder).relativeFilePath(it.next());
-        if (!file.startsWith(QStringLiteral(".cache/")))
+        if (!file.startsWith(QStringLiteral(".cache/")) && !file.startsWith(QStringLiteral("config/pulse/")))
             files << file;
     }
     files.sort();
