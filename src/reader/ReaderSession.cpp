@@ -87,8 +87,8 @@ ReaderSession::ReaderSession(Setup setup)
                            },
                            m_files.programDir() + tx(Text::MusicFolder),
                            [this](const QString& message) { m_shell.showError(message); }, draw})
-    , m_toolContext{*this,    *m_content, m_catalogue,    m_cast,  m_engine,         *this,  m_frame,
-                    m_bar,    m_music,   m_files,        m_settingsFile, m_shell,   m_settings, m_windowEffects}
+    , m_toolContext{*this,  *m_content, m_catalogue,     m_cast,  m_engine, m_frame,   m_bar,
+                    m_music, m_files,    m_settingsFile, m_shell, m_settings, m_windowEffects}
 {
     m_bar.setObjectName(QStringLiteral("TForm1"));
     qApp->installEventFilter(m_windowAlpha);
@@ -138,8 +138,8 @@ void ReaderSession::buildCast()
     m_cast.screenSize = [this] { return m_bar.screenGeometry().size(); };
     m_cast.mainWindowGeometry = [this] { return m_bar.geometry(); };
     m_cast.ListCharacterFiles();
+    // Their places in the menus follow from the settings' announcement.
     m_cast.BuildCharacterMenus(m_menu->characterAMenu(), m_menu->characterBMenu());
-    m_cast.FindCharacterPositions();
 }
 
 void ReaderSession::connectReader()

@@ -28,6 +28,12 @@ private:
 
 } // namespace
 
+void parkBothCharacters(CharacterCast& cast, QDialog&)
+{
+    cast.park(Speaker::A);
+    cast.park(Speaker::B);
+}
+
 ToolFrame::ToolFrame(WordBarWindow& bar, ReadingEngine& engine, CharacterCast& cast, const Settings& settings,
                      bool windowEffects, std::function<void(const QString&)> showError)
     : m_bar(bar)

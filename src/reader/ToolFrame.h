@@ -52,6 +52,9 @@ struct ToolWindow {
     std::function<CharacterEventSink*(QDialog& window)> events;
 };
 
+// A ToolWindow::placeCharacters for windows whose speech is heard while no character is seen.
+void parkBothCharacters(CharacterCast& cast, QDialog& window);
+
 class ToolFrame {
 public:
     ToolFrame(WordBarWindow& bar, ReadingEngine& engine, CharacterCast& cast, const Settings& settings,

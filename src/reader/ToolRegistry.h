@@ -27,7 +27,6 @@ struct ToolContext {
     SceneCatalogue& catalogue;
     CharacterCast& cast;
     ReadingEngine& engine;
-    ReadingHost& host;
     ToolFrame& frame;
     WordBarWindow& bar;
     BackgroundMusic& music;

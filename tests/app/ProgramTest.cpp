@@ -32,7 +32,6 @@ TipWindow* tip(ReaderSession& session)
 TEST_F(ProgramFixture, BorderlessTopMostWordBarWithoutTaskbarEntry)
 {
     Program program(programDir, false, shell(), audio::speechEngine());
-    ReaderSession& form = program.session();
     const Qt::WindowFlags flags = program.wordBar().windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));

@@ -63,10 +63,7 @@ ToolDeclaration exportTool()
             run->window = window.get();
             return window;
         };
-        w.placeCharacters = [](CharacterCast& cast, QDialog&) {
-            cast.park(Speaker::A);
-            cast.park(Speaker::B);
-        };
+        w.placeCharacters = &parkBothCharacters;
         w.events = [run](QDialog&) { return &run->events; };
         return w;
     };

@@ -26,7 +26,7 @@ ToolDeclaration customSceneTool()
             m.prepare = [&c](QWidget& window) { ToolFrame::applyTranslucency(window, c.settings, c.windowEffects); };
             return std::make_unique<CustomSceneWindow>(std::move(m), &c.bar);
         };
-        w.placeCharacters = &CustomSceneWindow::placeCharacters;
+        w.placeCharacters = &parkBothCharacters;
         w.afterClosing = [&c, changed] {
             if (*changed)
                 c.session.customLibraryChanged();

@@ -232,12 +232,6 @@ ToolWindowStyle CustomSceneWindow::style()
     return style;
 }
 
-void CustomSceneWindow::placeCharacters(CharacterCast& cast, QDialog&)
-{
-    cast.park(Speaker::A);
-    cast.park(Speaker::B);
-}
-
 void CustomSceneWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);

@@ -57,9 +57,8 @@ public:
     explicit CustomSceneWindow(Context context, QWidget* parent = nullptr);
     ~CustomSceneWindow() override;
 
-    // Reading paused, both characters parked, tool mode, the manager's title.
+    // Reading paused, tool mode, the manager's title (the characters are parked meanwhile).
     static ToolWindowStyle style();
-    static void placeCharacters(CharacterCast& cast, QDialog& window);
 
     CustomSceneLibrary& library() { return m_library; }
     const LxBalloonHint& balloon() const { return *m_balloon; }

@@ -1,5 +1,6 @@
 #include "tools/fulltext/FullTextTool.h"
 
+#include "reader/ReaderSession.h"
 #include "tools/fulltext/FullTextWindow.h"
 
 namespace talvora {
@@ -13,7 +14,7 @@ ToolDeclaration fullTextTool()
     tool.factory = [](const ToolContext& c, int) {
         ToolWindow w;
         w.create = [&c]() -> std::unique_ptr<QDialog> {
-            const FullTextSetup setup{c.content,  c.catalogue, c.engine, c.host, c.settings, c.frame,
+            const FullTextSetup setup{c.content,  c.catalogue, c.engine, c.session, c.settings, c.frame,
                                       *c.bar.englishWord(), *c.bar.chineseWord()};
             return std::make_unique<FullTextWindow>(setup, &c.bar);
         };

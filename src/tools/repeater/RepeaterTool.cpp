@@ -31,10 +31,7 @@ ToolDeclaration repeaterTool()
             return std::make_unique<RepeaterWindow>(std::move(r));
         };
         // The model sentence is heard, no character is seen.
-        w.placeCharacters = [](CharacterCast& cast, QDialog&) {
-            cast.park(Speaker::A);
-            cast.park(Speaker::B);
-        };
+        w.placeCharacters = &parkBothCharacters;
         w.events = [](QDialog& window) { return &static_cast<RepeaterWindow&>(window).session(); };
         return w;
     };
