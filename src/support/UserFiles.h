@@ -35,7 +35,8 @@ public:
     // Where exported MP3 files go unless the learner chooses another folder (in the user's
     // music folder, in either mode).
     static QString exportFolder();
-    // Where the file dialogs for copies of the learner's dialogues (.SKC) start.
+    // Where the file dialogs for copies of the learner's dialogues (.SKC) start: the documents
+    // folder, or the home folder while there is none.
     static QString documentsFolder();
 
 private:

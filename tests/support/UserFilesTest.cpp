@@ -54,3 +54,14 @@ TEST(UserFiles, InstalledProgramUsesTheUsersFoldersCreatedWhenFirstAskedFor)
     qunsetenv("XDG_CONFIG_HOME");
     qunsetenv("XDG_DATA_HOME");
 }
+
+TEST(UserFiles, DialogsForCopiesStartInAFolderThatExists)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    EXPECT_EQ(UserFiles::documentsFolder(), home.path());
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+    EXPECT_EQ(UserFiles::documentsFolder(), home.path() + QStringLiteral("/Documents"));
+    qunsetenv("XDG_CONFIG_HOME");
+}
