@@ -115,7 +115,7 @@ void loadQtTranslations(QApplication& app)
 // sees. While the program starts, the box comes first; the end follows when it closes.
 void showStartError(const QString& packageFile, const QString& check)
 {
-    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+    if (QThread::currentThread() != QCoreApplication::instance()->thread() || modalLoopsEnded())
         return;
     trace::write(QStringLiteral("window"), QStringLiteral("open"), QStringLiteral("StartErrorBox"));
     QMessageBox::critical(nullptr, tx(Text::MessageCaption),
@@ -158,13 +158,19 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    // A logout while a start-up box is open closes the box; the start then ends as the box says.
+    // A logout ends the program whatever box is open: the boxes close and no other opens, and
+    // once the session exists it saves what it can and quits. A request that comes before the
+    // event loop runs is remembered, since the loop would forget it.
     ExitSignals exitSignals;
-    const QMetaObject::Connection closeStartBox =
-        QObject::connect(&exitSignals, &ExitSignals::exitRequested, &app, [](int) {
-            if (QWidget* box = QApplication::activeModalWidget())
-                box->close();
-        });
+    bool ending = false;
+    ReaderSession* running = nullptr;
+    QObject::connect(&exitSignals, &ExitSignals::exitRequested, &app, [&ending, &running](int signal) {
+        qCInfo(lcApp) << "ending on signal" << signal;
+        ending = true;
+        endModalLoops();
+        if (running)
+            running->requestExit();
+    });
     FatalHandler packageEnd = setFatalHandler(showStartError);
     if (!contentPackageHasMarker(programDir)) {
         QMessageBox::critical(nullptr, tx(Text::MessageCaption), tx(Text::DamagedPackageMessage));
@@ -175,11 +181,7 @@ int main(int argc, char** argv)
     Program program(programDir, windowEffects, desktopShell(), audio::speechEngine());
     ReaderSession& session = program.session();
     setFatalHandler(std::move(packageEnd));
-    QObject::disconnect(closeStartBox);
-    QObject::connect(&exitSignals, &ExitSignals::exitRequested, &session, [&session](int signal) {
-        qCInfo(lcApp) << "ending on signal" << signal;
-        session.requestExit();
-    });
+    running = &session;
     instance.listen([&session](const QString& tool) {
         if (!registeredTools().find(tool))
             return false;
@@ -187,10 +189,11 @@ int main(int argc, char** argv)
         QTimer::singleShot(0, &session, [&session, tool] { session.openTool(tool); });
         return true;
     });
-    program.wordBar().show();
+    if (!ending)
+        program.wordBar().show();
     if (line.tool)
         QTimer::singleShot(0, &session, [&session, t = *line.tool] { session.openTool(t); });
-    const int status = app.exec();
+    const int status = ending ? 0 : app.exec();
     session.shutDown();
     return status;
 }

@@ -3,6 +3,7 @@
 #include "library/SceneCatalogue.h"
 #include "package/TLxVP.h"
 #include "support/AtomicFile.h"
+#include "support/FileAside.h"
 #include "support/TLxJS.h"
 #include "support/TextTable.h"
 #include "support/Trace.h"
@@ -15,7 +16,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <system_error>
+#include <vector>
 
 namespace talvora {
 
@@ -101,15 +104,6 @@ std::optional<QString> damageOf(const QString& path)
             return bytes.error().message();
     }
     return std::nullopt;
-}
-
-// `base` + `suffix`, or base + " (2)" + suffix ... when that file exists.
-QString freeFileName(const QDir& dir, const QString& base, const QString& suffix)
-{
-    QString name = base + suffix;
-    for (int k = 2; QFileInfo::exists(dir.filePath(name)); ++k)
-        name = QStringLiteral("%1 (%2)%3").arg(base).arg(k).arg(suffix);
-    return dir.filePath(name);
 }
 
 // yymdhnsz: two-digit year, then month, day, hour, minute, second and milliseconds without
@@ -274,18 +268,37 @@ package::Status CustomSceneLibrary::writeWorkCopy(const QString& work, const QLi
     vp.SyncWrites = writes.isEmpty();
     if (status && !deletions.isEmpty())
         status = vp.DeleteEntries(deletions);
-    for (qsizetype i = 0; status && i < writes.size(); ++i) {
-        const Write& w = writes.at(i);
-        QBuffer source;
-        source.setData(w.bytes);
-        source.open(QIODevice::ReadOnly);
-        vp.SyncWrites = i == writes.size() - 1;
-        status = vp.IndexOfEntry(w.entry) >= 0 ? vp.ReplaceStream(w.entry, source, false)
-                                               : vp.AddStream(w.entry, source, false);
-        if (status && progress && !progress(static_cast<int>(i + 1), static_cast<int>(writes.size()))) {
-            cancelled = true;
-            break;
-        }
+    // Entries the library has are replaced one by one (the lists, an edited dialogue); new ones
+    // are added in one rewrite, so that importing many dialogues copies the library once.
+    std::vector<std::unique_ptr<QBuffer>> buffers; // the sources live until they are written
+    const auto source = [&buffers](const QByteArray& bytes) -> QBuffer& {
+        buffers.push_back(std::make_unique<QBuffer>());
+        buffers.back()->setData(bytes);
+        buffers.back()->open(QIODevice::ReadOnly);
+        return *buffers.back();
+    };
+    QList<const Write*> replaced;
+    QList<TLxVP::NewEntry> added;
+    for (const Write& w : writes) {
+        if (vp.IndexOfEntry(w.entry) >= 0)
+            replaced.append(&w);
+        else
+            added.append({w.entry, &source(w.bytes)});
+    }
+    int done = 0;
+    const auto reached = [&] { cancelled = progress && !progress(++done, static_cast<int>(writes.size())); };
+    for (qsizetype i = 0; status && !cancelled && i < replaced.size(); ++i) {
+        vp.SyncWrites = added.isEmpty() && i == replaced.size() - 1;
+        status = vp.ReplaceStream(replaced[i]->entry, source(replaced[i]->bytes), false);
+        if (status)
+            reached();
+    }
+    if (status && !cancelled && !added.isEmpty()) {
+        vp.SyncWrites = true;
+        status = vp.AddStreams(added, false, {}, [&] {
+            reached();
+            return !cancelled;
+        });
     }
     return status;
 }
@@ -411,13 +424,12 @@ std::optional<QString> CustomSceneLibrary::setAsideIfDamaged(const QString& path
     const auto why = damageOf(path);
     if (!why)
         return std::nullopt;
-    const QFileInfo info(path);
-    const QString aside = freeFileName(info.dir(), info.fileName(), tx(Text::CustomDamagedSuffix));
-    if (!QFile::rename(path, aside)) {
+    const std::optional<QString> aside = setFileAside(path);
+    if (!aside) {
         warn(QStringLiteral("the custom scene library %1 is damaged (%2) and cannot be renamed").arg(path, *why));
         return std::nullopt;
     }
-    warn(QStringLiteral("the custom scene library %1 is damaged (%2); kept as %3").arg(path, *why, aside));
+    warn(QStringLiteral("the custom scene library %1 is damaged (%2); kept as %3").arg(path, *why, *aside));
     return aside;
 }
 

@@ -130,6 +130,16 @@ public:
     // `encrypt` is true and OnEncryptStream is set. Fails when no package is open, the name is
     // longer than 255 bytes, an entry of that name exists, or the new package cannot be written.
     Status AddStream(const QString& name, QIODevice& stream, bool encrypt, const QString& password = {});
+    // Adds every entry of `entries` in one rewrite of the package, as AddStream adds one: many
+    // new entries then cost one copy of the package, not one each. Fails, adding none, when a
+    // name is too long, taken, or given twice, or when `carryOn`, asked after each entry,
+    // says no (the package is then as it was).
+    struct NewEntry {
+        QString name;
+        QIODevice* stream = nullptr;
+    };
+    Status AddStreams(const QList<NewEntry>& entries, bool encrypt, const QString& password = {},
+                      const std::function<bool()>& carryOn = {});
     // Replaces the data of entry `name`; fails when no package is open or no entry has that
     // name. Otherwise as AddStream.
     Status ReplaceStream(const QString& name, QIODevice& stream, bool encrypt, const QString& password = {});

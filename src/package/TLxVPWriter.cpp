@@ -14,6 +14,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <limits>
 #include <sys/stat.h>
 #include <vector>
@@ -178,13 +179,27 @@ Status TLxVP::rewrite(const std::function<void()>& writeNewPackage)
 
 Status TLxVP::AddStream(const QString& name, QIODevice& stream, bool encrypt, const QString& password)
 {
-    Record r = newRecord(name);
+    return AddStreams({{name, &stream}}, encrypt, password);
+}
+
+Status TLxVP::AddStreams(const QList<NewEntry>& entries, bool encrypt, const QString& password,
+                         const std::function<bool()>& carryOn)
+{
+    QList<Record> added;
     const Status allowed = detail::guarded(m_fileName, [&] {
         requireOpen();
-        if (r.name.size() > 255 || r.folder.size() > 255)
-            fail(QStringLiteral("the name \"%1\" is longer than 255 bytes").arg(name));
-        if (findEntry(r.fullNameBytes()) >= 0)
-            fail(QStringLiteral("an entry named \"%1\" exists already").arg(r.fullName()));
+        for (const NewEntry& e : entries) {
+            Record r = newRecord(e.name);
+            if (r.name.size() > 255 || r.folder.size() > 255)
+                fail(QStringLiteral("the name \"%1\" is longer than 255 bytes").arg(e.name));
+            const QByteArray full = r.fullNameBytes();
+            const bool addedTwice = std::any_of(added.cbegin(), added.cend(), [&full](const Record& other) {
+                return namesEqual(other.fullNameBytes(), full);
+            });
+            if (findEntry(full) >= 0 || addedTwice)
+                fail(QStringLiteral("an entry named \"%1\" exists already").arg(r.fullName()));
+            added.append(r);
+        }
     });
     if (!allowed)
         return allowed;
@@ -198,12 +213,17 @@ Status TLxVP::AddStream(const QString& name, QIODevice& stream, bool encrypt, co
                 fail(QStringLiteral("the package file cannot be opened (%1)").arg(old.errorString()));
             copyBytes(old, target, m_archiveStart + m_trailer.directoryOffset, oldPackageUnreadable());
         }
-        r.dataOffset = target.pos() - m_archiveStart;
-        encodeEntry(stream, target, r, encrypt, password, Operation::Adding);
         QList<Record> directory = m_directory;
-        directory.append(r);
-        if (OnFileAddUpdate)
-            OnFileAddUpdate(nameText(r.folder), nameText(r.name));
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            Record& r = added[i];
+            r.dataOffset = target.pos() - m_archiveStart;
+            encodeEntry(*entries[i].stream, target, r, encrypt, password, Operation::Adding);
+            directory.append(r);
+            if (OnFileAddUpdate)
+                OnFileAddUpdate(nameText(r.folder), nameText(r.name));
+            if (carryOn && !carryOn())
+                fail(QStringLiteral("adding was cancelled"));
+        }
         writeDirectory(target, directory);
         commitNewPackage(*out);
     });

@@ -11,6 +11,7 @@
 #include "support/Trace.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -95,6 +96,8 @@ ReaderSession::ReaderSession(Setup setup)
     loadSkin(m_settings.NFaceIndex);
     m_bar.applyLabelSettings();
     m_bar.InitialWordBarLayout();
+    if (const std::optional<QString>& aside = m_settingsFile.setAside())
+        m_shell.showError(tx(Text::SettingsFileDamaged).arg(QDir::toNativeSeparators(*aside)));
     buildCatalogue();
     buildCast();
     connectReader();

@@ -63,14 +63,19 @@ void IniFile::load()
 {
     m_sections.clear();
     m_sectionIndex.clear();
+    m_garbage = false;
     TLxJS text;
     if (!text.loadFromFile(m_path))
         return;
     Section* current = nullptr;
+    bool otherLines = false;
     for (const QString& raw : std::as_const(text.Lines)) {
         const QString line = raw.trimmed();
+        if (line.contains(QChar(0)))
+            m_garbage = true;
         if (line.isEmpty() || line.startsWith(u';'))
             continue;
+        otherLines = true;
         if (line.startsWith(u'[')) {
             const qsizetype close = line.indexOf(u']');
             if (close > 0)
@@ -86,6 +91,7 @@ void IniFile::load()
             value = value.mid(1, value.size() - 2);
         put(*current, key, value, false);
     }
+    m_garbage = m_garbage || (otherLines && m_sections.isEmpty());
 }
 
 bool IniFile::flush() const

@@ -19,6 +19,9 @@ public:
 
     // Reads the file; a missing or unreadable file gives an empty one.
     void load();
+    // The file last loaded holds no settings but is not empty either: bytes no editor writes
+    // (a file of zeros after a power cut) or text without a single section.
+    bool loadedGarbage() const { return m_garbage; }
     // Writes every section atomically; false when the system refuses the write.
     [[nodiscard]] bool flush() const;
 
@@ -57,6 +60,7 @@ private:
     void put(Section& section, const QString& key, const QString& value, bool replace);
 
     QString m_path;
+    bool m_garbage = false;
     QList<Section> m_sections;
     QHash<QString, qsizetype> m_sectionIndex; // folded name -> position in m_sections
 };

@@ -1,5 +1,8 @@
 #include "support/ModalLoop.h"
 
+#include "support/Log.h"
+#include "support/Trace.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
@@ -8,8 +11,29 @@
 
 namespace talvora {
 
+namespace {
+
+bool g_ending = false;
+
+} // namespace
+
+void endModalLoops()
+{
+    g_ending = true;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible() && dialog->isModal())
+            dialog->done(QDialog::Rejected);
+}
+
+bool modalLoopsEnded()
+{
+    return g_ending;
+}
+
 int runModal(QDialog& dialog)
 {
+    if (g_ending)
+        return QDialog::Rejected;
     QEventLoop loop;
     QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
     if (dialog.windowModality() == Qt::NonModal)
@@ -31,10 +55,17 @@ QWidget* windowInFront()
 QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, const QString& title, const QString& text,
                                         QMessageBox::StandardButtons buttons, QWidget* parent)
 {
+    if (g_ending) {
+        qCWarning(lcApp) << "not shown, the program is ending:" << text;
+        return QMessageBox::NoButton;
+    }
     QMessageBox box(icon, title, text, buttons, parent ? parent : windowInFront());
+    box.setObjectName(QStringLiteral("MessageBox"));
     if (buttons.testFlag(QMessageBox::Yes))
         box.setDefaultButton(QMessageBox::Yes);
+    trace::write(QStringLiteral("window"), QStringLiteral("open"), box.objectName());
     runModal(box);
+    trace::write(QStringLiteral("window"), QStringLiteral("close"), box.objectName());
     QAbstractButton* pressed = box.clickedButton();
     return pressed ? box.standardButton(pressed) : QMessageBox::NoButton;
 }

@@ -14,13 +14,20 @@ class QWidget;
 
 namespace talvora {
 
-// Shows `dialog` application-modal and returns its result once it has finished.
+// Shows `dialog` application-modal and returns its result once it has finished. Once the
+// program is ending, it shows nothing and returns QDialog::Rejected at once.
 int runModal(QDialog& dialog);
+
+// The program is ending (a logout, a signal): every open modal window finishes as if
+// cancelled and none opens any more, so no box can hold the end up. Boxes not shown are logged.
+void endModalLoops();
+bool modalLoopsEnded();
 
 // The window a box raised now belongs to: the modal window on top, else the active window.
 QWidget* windowInFront();
 
-// A message box over windowInFront() (or `parent`); returns the button pressed.
+// A message box over windowInFront() (or `parent`); returns the button pressed, NoButton when
+// the program is ending.
 QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, const QString& title, const QString& text,
                                         QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                         QWidget* parent = nullptr);

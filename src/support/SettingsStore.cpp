@@ -1,5 +1,7 @@
 #include "support/SettingsStore.h"
 
+#include "support/FileAside.h"
+#include "support/Log.h"
 #include "support/TLxJS.h"
 #include "support/TextTable.h"
 
@@ -29,6 +31,12 @@ Settings SettingsStore::load(const std::function<int()>& randomSkin)
                                 m_files.dataFile(tx(Text::PlaylistPathsFile))})
         TLxJS::removeUnfinishedSaves(path);
     m_ini.load();
+    if (m_ini.loadedGarbage()) {
+        m_setAside = setFileAside(m_ini.path());
+        qCWarning(lcApp).noquote() << "the settings file" << m_ini.path() << "holds no settings; kept as"
+                                   << m_setAside.value_or(QStringLiteral("(cannot be renamed)"));
+        m_ini.load();
+    }
     return Settings::read(m_ini, m_windowEffects, randomSkin);
 }
 

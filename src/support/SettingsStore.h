@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace talvora {
 
@@ -17,8 +18,11 @@ public:
 
     QString filePath() const { return m_ini.path(); }
 
-    // Reads the file (a missing or garbage file gives the defaults).
+    // Reads the file (a missing or garbage file gives the defaults). A garbage file is set
+    // aside first, so that the exit save does not overwrite what the learner may still mend.
     Settings load(const std::function<int()>& randomSkin);
+    // Where the last load set a garbage file aside.
+    const std::optional<QString>& setAside() const { return m_setAside; }
 
     // The exit save: every key in file order; on the first exit, `openTarget` gets the
     // first-exit page and the flag is set; then the playlist files. Returns an empty text, or
@@ -37,6 +41,7 @@ private:
     const UserFiles& m_files;
     bool m_windowEffects;
     IniFile m_ini;
+    std::optional<QString> m_setAside;
 };
 
 } // namespace talvora

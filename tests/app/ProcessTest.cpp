@@ -9,6 +9,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace talvora;
 
 namespace {
@@ -199,4 +201,38 @@ TEST(Process, SigtermDuringAHalfDoneDictationSavesTheSettingsAndLeavesNoTemporar
     for (const QString& added : {tx(Text::SettingsFileName), QStringLiteral("playlist"), QStringLiteral("trace.txt")})
         after.removeAll(added);
     EXPECT_EQ(after, before);
+}
+
+TEST(Process, ALogoutEndsTheProgramWhateverStartUpBoxIsOpen)
+{
+    struct Case {
+        const char* damaged; // a file of the program folder, or "*.lxc" for every character
+        int signal;
+    };
+    const Case cases[] = {{"*.lxc", SIGTERM}, {"custom", SIGINT}, {"settings", SIGHUP}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damaged);
+        TracedFolder f;
+        ASSERT_TRUE(f.make());
+        QStringList files;
+        if (QString::fromLatin1(c.damaged) == QLatin1String("*.lxc"))
+            files = QDir(f.folder.path()).entryList({QStringLiteral("*.lxc")});
+        else
+            files = {QString::fromLatin1(c.damaged) == QLatin1String("custom") ? tx(Text::CustomLibraryFile)
+                                                                                : tx(Text::SettingsFileName)};
+        for (const QString& name : files) {
+            QFile file(f.folder.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(3000, '\0'));
+        }
+        QProcess p;
+        f.start(p, {});
+        ASSERT_TRUE(p.waitForStarted());
+        ASSERT_TRUE(f.traced(QStringLiteral("\twindow\topen\tMessageBox"))) << p.readAllStandardError().toStdString();
+        ::kill(static_cast<pid_t>(p.processId()), c.signal);
+        ASSERT_TRUE(p.waitForFinished(20000)) << "still running with a box open";
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_TRUE(QFile::exists(f.settings));
+    }
 }

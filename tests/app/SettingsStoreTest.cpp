@@ -142,3 +142,34 @@ TEST(SettingsStore, InstalledProgramKeepsSettingsAndPlaylistsInTheUsersFolders)
     // The program folder itself stays untouched.
     EXPECT_EQ(QDir(f.programDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
+
+TEST(SettingsStore, OnlyAFileThatHoldsNoSettingsIsSetAside)
+{
+    struct Case {
+        QByteArray bytes;
+        bool setAside;
+    };
+    const Case cases[] = {
+        {"", false},
+        {"; written by hand\r\n\r\n", false},
+        {"[Talvora]\r\nEFontSize=14\r\n", false},
+        {"junk before the section\r\n[Talvora]\r\nEFontSize=14\r\n", false},
+        {QByteArray("[Talvora]\r\nEFontSize=14\r\n") + QByteArray(64, '\0'), true},
+        {"EFontSize=14\r\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.toHex().toStdString());
+        Fixture f;
+        const QString path = f.programDir + tx(Text::SettingsFileName);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        SettingsStore store(f.files, false);
+        const Settings s = store.load([] { return 1; });
+        EXPECT_EQ(store.setAside().has_value(), c.setAside);
+        EXPECT_EQ(QFile::exists(path), !c.setAside);
+        if (!c.setAside && !c.bytes.contains('\0') && c.bytes.contains("EFontSize"))
+            EXPECT_EQ(s.EFontSize, 14);
+    }
+}

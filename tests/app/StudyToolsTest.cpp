@@ -149,19 +149,37 @@ TEST_F(StudyTools, TheManagerPausesTheReadingAndItsChangesReachTheMenu)
     EXPECT_FALSE(QFile::exists(programDir + tx(Text::CustomLibraryFile)));
 }
 
-TEST_F(StudyTools, ADamagedCustomLibraryIsKeptAsideAndReportedOnce)
+TEST_F(StudyTools, DamagedUserFilesAreKeptAsideAndReportedOnce)
 {
-    drop(tx(Text::CustomLibraryFile), QByteArray(2000, 'x'));
-    {
-        Program program(programDir, false, shell(), audio::speechEngine());
-        ReaderSession& form = program.session();
+    struct Case {
+        QString file;
+        QByteArray bytes;
+        Text message;
+    };
+    const Case cases[] = {
+        {tx(Text::CustomLibraryFile), QByteArray(2000, 'x'), Text::CustomLibraryDamaged},
+        // A file of zeros, as a power cut can leave one, and text that holds no section.
+        {tx(Text::SettingsFileName), QByteArray(4096, '\0'), Text::SettingsFileDamaged},
+        {tx(Text::SettingsFileName), QByteArray("NFaceIndex=3\r\nthis is no settings file\r\n"), Text::SettingsFileDamaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString() + ": " + c.bytes.left(20).toHex().toStdString());
+        drop(c.file, c.bytes);
+        const QString aside = programDir + c.file + tx(Text::DamagedFileSuffix);
+        {
+            Program program(programDir, false, shell(), audio::speechEngine());
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_EQ(errors.at(0), tx(c.message).arg(aside));
+            EXPECT_EQ(program.session().catalogue().CSceneList.Lines.size(), 0);
+        }
+        QFile kept(aside);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), c.bytes);
+        kept.remove();
+        Program again(programDir, false, shell(), audio::speechEngine());
         EXPECT_EQ(errors.size(), 1);
-        EXPECT_EQ(form.catalogue().CSceneList.Lines.size(), 0);
+        errors.clear();
     }
-    EXPECT_TRUE(QFile::exists(programDir + tx(Text::CustomLibraryFile) + tx(Text::CustomDamagedSuffix)));
-    Program again(programDir, false, shell(), audio::speechEngine());
-    EXPECT_EQ(errors.size(), 1);
-    errors.clear();
 }
 
 // Runs `inside` on the open options dialog, then presses `button`.

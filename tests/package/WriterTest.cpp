@@ -222,6 +222,43 @@ TEST_F(Writer, AddingAnExistingNameOrReplacingAMissingOneFails)
     EXPECT_FAILS(closed.DeleteEntries(names), "no package is open");
 }
 
+TEST_F(Writer, ABatchAddsEveryEntryInOneRewriteOrNone)
+{
+    TLxVP vp;
+    writeThree(vp);
+    const QByteArray before = readFile(file());
+    QBuffer a, b;
+    a.setData("first");
+    b.setData("second");
+    a.open(QIODevice::ReadOnly);
+    b.open(QIODevice::ReadOnly);
+    int asked = 0;
+    const auto stopAtTheSecond = [&asked] { return ++asked < 2; };
+    struct Case {
+        QList<TLxVP::NewEntry> entries;
+        std::function<bool()> carryOn;
+        const char* failure;
+    };
+    const Case refused[] = {
+        {{{QStringLiteral("four"), &a}, {QStringLiteral("FOUR"), &b}}, {}, "exists already"},
+        {{{QStringLiteral("four"), &a}, {QStringLiteral("two"), &b}}, {}, "exists already"},
+        {{{QStringLiteral("four"), &a}, {QString(256, u'x'), &b}}, {}, "longer than 255 bytes"},
+        {{{QStringLiteral("four"), &a}, {QStringLiteral("five"), &b}}, stopAtTheSecond, "cancelled"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.failure);
+        EXPECT_FAILS(vp.AddStreams(c.entries, false, {}, c.carryOn), c.failure);
+        EXPECT_EQ(readFile(file()), before);
+        EXPECT_EQ(vp.EntryCount(), 3);
+        EXPECT_TRUE(leftovers().isEmpty());
+    }
+    ASSERT_OK(vp.AddStreams({{QStringLiteral("four"), &a}, {QStringLiteral("five"), &b}}, false));
+    EXPECT_EQ(vp.EntryCount(), 5);
+    EXPECT_EQ(extractBytes(vp, QStringLiteral("four")), QByteArray("first"));
+    EXPECT_EQ(extractBytes(vp, QStringLiteral("five")), QByteArray("second"));
+    EXPECT_EQ(extractBytes(vp, QStringLiteral("three")), repetitiveText(100000));
+}
+
 TEST_F(Writer, CreateOverAnExistingFileFails)
 {
     writeFile(file(), "something");
