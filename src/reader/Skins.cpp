@@ -36,6 +36,13 @@ std::optional<package::SkinData> SkinBook::load(PackageFile& content, int n)
 
 void applySkin(const package::SkinData& skin)
 {
+    if (qApp->styleSheet() == skin.styleSheet && QApplication::palette() == skin.palette())
+        return;
+    // Replacing one application style sheet by another repolishes each widget once for every
+    // ancestor it has; dropping the sheet first and setting the new one goes over every widget
+    // twice, once each way, which is far cheaper with the tool windows open. The palette is set
+    // in between, while no sheet has to follow it.
+    qApp->setStyleSheet(QString());
     QApplication::setPalette(skin.palette());
     qApp->setStyleSheet(skin.styleSheet);
 }
