@@ -113,6 +113,7 @@ TEST(Skins, EveryTextIsLegibleInEverySkin)
         {"Chinese line", defaults.CFontColor, nullptr, "barGlass"},
         {"Chinese line", defaults.CFontColor, nullptr, "barShade"},
         {"menu", {}, "menuText", "menu"},
+        {"menu", {}, "menuText", "menuStrip"},
         {"menu selection", {}, "menuSelectText", "menuSelect"},
         {"button", {}, "buttonText", "buttonTop"},
         {"button", {}, "buttonText", "buttonBottom"},
