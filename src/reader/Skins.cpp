@@ -38,10 +38,10 @@ void applySkin(const package::SkinData& skin)
 {
     if (qApp->styleSheet() == skin.styleSheet && QApplication::palette() == skin.palette())
         return;
-    // Replacing one application style sheet by another repolishes each widget once for every
-    // ancestor it has; dropping the sheet first and setting the new one goes over every widget
-    // twice, once each way, which is far cheaper with the tool windows open. The palette is set
-    // in between, while no sheet has to follow it.
+    // Qt replaces one application style sheet by another by polishing each widget once for
+    // itself and once more for every ancestor (five times each with the tool windows open).
+    // Dropping the sheet and then setting the new one goes over every widget only twice. The
+    // palette is set in between, while no sheet has to follow it.
     qApp->setStyleSheet(QString());
     QApplication::setPalette(skin.palette());
     qApp->setStyleSheet(skin.styleSheet);
