@@ -36,6 +36,8 @@ const Derived kDerived[] = {
     {"buttonText", [](const package::SkinData& s) { return c(s, "text"); }},
     {"buttonTop", [](const package::SkinData& s) { return c(s, "button").lighter(106); }},
     {"buttonBottom", [](const package::SkinData& s) { return c(s, "button").darker(107); }},
+    {"buttonGlass", [](const package::SkinData& s) { return mix(c(s, "buttonTop"), c(s, "buttonBottom"), 0.5); }},
+    {"buttonShade", [](const package::SkinData& s) { return c(s, "buttonGlass"); }},
     {"buttonHoverTop", [](const package::SkinData& s) { return mix(c(s, "buttonTop"), c(s, "highlight"), 0.10); }},
     {"buttonHoverBottom", [](const package::SkinData& s) { return mix(c(s, "buttonBottom"), c(s, "highlight"), 0.18); }},
     {"buttonPressed", [](const package::SkinData& s) { return mix(c(s, "button").darker(112), c(s, "highlight"), 0.12); }},
@@ -48,8 +50,14 @@ const Derived kDerived[] = {
     {"tip", [](const package::SkinData& s) { return c(s, "menu"); }},
     {"tipText", [](const package::SkinData& s) { return c(s, "menuText"); }},
     {"barTop", [](const package::SkinData&) { return QColor(Qt::white); }},
-    {"barBorder", [](const package::SkinData& s) { return c(s, "border"); }},
-    {"chunkTop", [](const package::SkinData& s) { return c(s, "highlight").lighter(130); }},
+    {"barGlass", [](const package::SkinData& s) { return mix(c(s, "barTop"), c(s, "barBottom"), 0.5); }},
+    {"barShade", [](const package::SkinData& s) { return c(s, "barGlass"); }},
+    {"frameTop", [](const package::SkinData& s) { return c(s, "border"); }},
+    {"frameBottom", [](const package::SkinData& s) { return c(s, "accent"); }},
+    {"frameText", [](const package::SkinData& s) { return c(s, "highlightText"); }},
+    {"menuStrip", [](const package::SkinData& s) { return mix(c(s, "menu"), c(s, "frameTop"), 0.3); }},
+    {"chunk", [](const package::SkinData& s) { return mix(c(s, "highlight"), c(s, "base"), 0.5); }},
+    {"chunkTop", [](const package::SkinData& s) { return mix(c(s, "chunk"), c(s, "base"), 0.4); }},
 };
 
 } // namespace

@@ -36,6 +36,13 @@ std::optional<package::SkinData> SkinBook::load(PackageFile& content, int n)
 
 void applySkin(const package::SkinData& skin)
 {
+    if (qApp->styleSheet() == skin.styleSheet && QApplication::palette() == skin.palette())
+        return;
+    // Qt replaces one application style sheet by another by polishing each widget once for
+    // itself and once more for every ancestor (five times each with the tool windows open).
+    // Dropping the sheet and then setting the new one goes over every widget only twice. The
+    // palette is set in between, while no sheet has to follow it.
+    qApp->setStyleSheet(QString());
     QApplication::setPalette(skin.palette());
     qApp->setStyleSheet(skin.styleSheet);
 }

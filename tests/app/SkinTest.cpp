@@ -86,7 +86,7 @@ TEST_F(SkinFixture, ChoosingASchemeRestylesRefitsAndEndsRandomFace)
     EXPECT_FALSE(form.settings().RandomFace);
     EXPECT_EQ(markedScheme(form), 9);
     EXPECT_EQ(qApp->styleSheet(), sheetOf(9));
-    EXPECT_EQ(tool.palette().color(QPalette::Window), QColor(QStringLiteral("#fafbfd")));
+    EXPECT_EQ(tool.palette().color(QPalette::Window), QColor(QStringLiteral("#fbfaf4")));
     const QRect bar = program.wordBar().wordShowBar()->geometry();
     EXPECT_EQ(program.wordBar().height(), bar.y() + bar.height() + 2);
 

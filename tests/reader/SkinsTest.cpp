@@ -92,9 +92,9 @@ TEST(Skins, CaptionsOfTheMenuAndTheOptionsList)
     EXPECT_EQ(SkinBook::menuCaption(19), SkinBook::listCaption(19));
 }
 
-// WCAG AA: the word bar's two lines in their default colours, menu text and button text (in
-// every state a button shows text), and text on the window, in fields, in hints and on the
-// selection.
+// WCAG AA: the word bar's two lines in their default colours on every stop of its gradient,
+// menu text and button text (in every state a button shows text), and text on the window, in
+// fields, in hints, on the selection, over the progress chunk and on the frame's colours.
 TEST(Skins, EveryTextIsLegibleInEverySkin)
 {
     const Settings defaults = Settings::defaults();
@@ -106,12 +106,19 @@ TEST(Skins, EveryTextIsLegibleInEverySkin)
     } pairs[] = {
         {"Japanese line", defaults.EFontColor, nullptr, "barTop"},
         {"Japanese line", defaults.EFontColor, nullptr, "barBottom"},
+        {"Japanese line", defaults.EFontColor, nullptr, "barGlass"},
+        {"Japanese line", defaults.EFontColor, nullptr, "barShade"},
         {"Chinese line", defaults.CFontColor, nullptr, "barTop"},
         {"Chinese line", defaults.CFontColor, nullptr, "barBottom"},
+        {"Chinese line", defaults.CFontColor, nullptr, "barGlass"},
+        {"Chinese line", defaults.CFontColor, nullptr, "barShade"},
         {"menu", {}, "menuText", "menu"},
+        {"menu", {}, "menuText", "menuStrip"},
         {"menu selection", {}, "menuSelectText", "menuSelect"},
         {"button", {}, "buttonText", "buttonTop"},
         {"button", {}, "buttonText", "buttonBottom"},
+        {"button", {}, "buttonText", "buttonGlass"},
+        {"button", {}, "buttonText", "buttonShade"},
         {"button hover", {}, "buttonText", "buttonHoverTop"},
         {"button hover", {}, "buttonText", "buttonHoverBottom"},
         {"button pressed", {}, "buttonText", "buttonPressed"},
@@ -121,6 +128,10 @@ TEST(Skins, EveryTextIsLegibleInEverySkin)
         {"field", {}, "text", "alternateBase"},
         {"selection", {}, "highlightText", "highlight"},
         {"hint", {}, "tipText", "tip"},
+        {"progress", {}, "text", "chunk"},
+        {"progress", {}, "text", "chunkTop"},
+        {"group title and column header", {}, "frameText", "frameTop"},
+        {"group title and column header", {}, "frameText", "frameBottom"},
     };
     for (int n = 1; n <= SkinBook::kCount; ++n) {
         const SkinData s = skin(n);
@@ -168,20 +179,29 @@ TEST(Skins, StoredFormVersionsAndDamage)
     EXPECT_FALSE(SkinData::fromBytes("Talvora skin\nwindow=nocolour\n[sheet]\n"));
 }
 
-TEST(Skins, ApplyingRestylesOpenWindows)
+// Every open window takes each new scheme, whichever came before (4 twice: also going back).
+TEST(Skins, ApplyingRestylesEveryOpenWindow)
 {
-    QDialog window;
-    auto* menu = new QMenu(&window);
+    QDialog tool, other;
+    auto* menu = new QMenu(&tool);
     menu->addAction(QStringLiteral("听写句子"));
-    window.show();
-    for (int n : {13, 4}) {
+    tool.show();
+    other.show();
+    for (int n : {13, 4, 2, 9, 4}) {
+        SCOPED_TRACE(n);
         const SkinData s = skin(n);
         applySkin(s);
         EXPECT_EQ(qApp->styleSheet(), s.styleSheet);
         EXPECT_EQ(QApplication::palette().color(QPalette::Window), s.colour(QStringLiteral("window")));
         EXPECT_EQ(QApplication::palette().color(QPalette::Disabled, QPalette::Text), s.colour(QStringLiteral("disabledText")));
-        // Inside the menu's border: its background as the skin draws it.
-        EXPECT_EQ(menu->grab().toImage().pixelColor(10, 2), s.colour(QStringLiteral("menu"))) << n;
+        for (QDialog* window : {&tool, &other}) {
+            // The frame's side as the skin draws it.
+            const QImage image = window->grab().toImage();
+            EXPECT_EQ(image.pixelColor(0, image.height() / 2), s.colour(QStringLiteral("frameBottom")));
+        }
+        // Above the menu's bottom border: its background as the skin draws it.
+        const QImage image = menu->grab().toImage();
+        EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() - 2), s.colour(QStringLiteral("menu")));
     }
     qApp->setStyleSheet({});
     QApplication::setPalette(QPalette());
