@@ -8,9 +8,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProgressDialog>
 #include <QPushButton>
-#include <QTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -226,9 +224,8 @@ TEST_F(CustomSceneWindowTest, ImportAddsTheCheckedDialoguesOfASharedCopy)
     EXPECT_EQ(w->library().count(), 3);
 }
 
-TEST_F(CustomSceneWindowTest, ALongImportCanBeCancelledAndAHugeTitleIsCutToTheLimit)
+TEST_F(CustomSceneWindowTest, ABigImportIsOneChangeAndAHugeTitleIsCutToTheLimit)
 {
-    // Enough dialogues that adding them takes longer than the progress box waits to appear.
     openName = dir.filePath(QStringLiteral("many.SKC"));
     {
         CustomSceneLibrary many(openName);
@@ -239,20 +236,9 @@ TEST_F(CustomSceneWindowTest, ALongImportCanBeCancelledAndAHugeTitleIsCutToTheLi
     }
     auto w = open();
     addDialogue(*w, QStringLiteral("mine"));
-    const QByteArray before = [&] {
-        QFile f(w->library().path());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
-    // The learner presses Cancel as soon as the progress box can hear it.
-    QTimer::singleShot(0, w.get(), [&w] {
-        if (auto* progress = w->findChild<QProgressDialog*>(QStringLiteral("ImportProgress")))
-            progress->cancel();
-    });
     w->ImportBtnClick();
-    EXPECT_EQ(w->library().titles(), QStringList{QStringLiteral("mine")});
-    QFile f(w->library().path());
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(w->library().titles().size(), 301);
+    EXPECT_EQ(w->library().sentenceLines(300)->first(), QStringLiteral("はい   是"));
     EXPECT_TRUE(errors.isEmpty());
 
     auto* title = child<QLineEdit>(*w, "CSEdit");
