@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kMinGreetingFrames = 8;
 
-// CTest names both folders; run by hand, the test finds them from its own places.
+// Run by hand, the test finds the build folder from its own place.
 QString buildDir()
 {
     return qEnvironmentVariable("TALVORA_BUILD_DIR",
@@ -25,8 +25,7 @@ QString buildDir()
 
 QString sourceDir()
 {
-    return qEnvironmentVariable(
-        "TALVORA_SOURCE_DIR", QDir::cleanPath(QStringLiteral(__FILE__) + QStringLiteral("/../../../..")));
+    return qEnvironmentVariable("TALVORA_SOURCE_DIR", QStringLiteral(TALVORA_SOURCE_DIR));
 }
 
 // The ids of the characters drawn in content/characters.
