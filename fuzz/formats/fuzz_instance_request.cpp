@@ -4,6 +4,8 @@
 // own request reads back the same.
 #include "app/InstanceRequest.h"
 
+#include <QList>
+
 #include <cstdint>
 #include <cstdlib>
 
