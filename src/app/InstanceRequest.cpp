@@ -1,5 +1,7 @@
 #include "app/InstanceRequest.h"
 
+#include <QStringDecoder>
+
 namespace talvora::instance {
 
 namespace {
@@ -19,8 +21,13 @@ std::optional<QString> parseRequest(const QByteArray& line)
 {
     if (!line.startsWith(kOpen) || line.size() > kMaxRequestBytes)
         return std::nullopt;
-    const QString tool = QString::fromUtf8(line.mid(kOpen.size())).trimmed();
-    return tool.isEmpty() ? std::nullopt : std::optional<QString>(tool);
+    // Our own starts send UTF-8; anything else is no request of ours (and decoding it with
+    // replacement characters would name a tool that no request line can carry back).
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString tool = QString(utf8(line.mid(kOpen.size()))).trimmed();
+    if (utf8.hasError() || tool.isEmpty())
+        return std::nullopt;
+    return tool;
 }
 
 QByteArray answerLine(bool taken)

@@ -177,4 +177,7 @@ TEST(InstanceRequest, ALineIsReadUpToItsEndAndNeverBeyondTheLimit)
     }
     for (const QString& name : kTools)
         EXPECT_EQ(instance::parseRequest(instance::requestLine(name).chopped(1)), name);
+    // Bytes that are not UTF-8 are no request (the fuzzer's find: their replacement characters
+    // named a tool that no request line could carry back).
+    EXPECT_EQ(instance::parseRequest(QByteArray("open \xc8\xc8tip\xff")), std::nullopt);
 }
