@@ -630,6 +630,54 @@ void readByObject(const QString& text, std::vector<Word>& words)
     }
 }
 
+// A word read one way or the other by its context: its base form, the first kana of the usual
+// reading, those of the other one, and the words that call for the other one.
+struct ContextReading {
+    QString baseForm;
+    QString usual;
+    QString other;
+    QStringList context;
+};
+
+std::vector<ContextReading> contextReadings(Text id)
+{
+    std::vector<ContextReading> table;
+    for (const QString& e : tx(id).split(u';', Qt::SkipEmptyParts)) {
+        const QString readings = e.section(u'=', 1).section(u'|', 0, 0);
+        table.push_back({e.section(u'=', 0, 0), readings.section(u'>', 0, 0), readings.section(u'>', 1),
+                         e.section(u'|', 1).split(u',')});
+    }
+    return table;
+}
+
+// Verbs read by their subject in the clause (席が空く アク, お腹が空く スク) and adjectives by
+// the noun after them (辛いカレー カライ, 辛い仕事 ツライ), whichever the dictionary chose.
+void readByContext(const QString& text, std::vector<Word>& words)
+{
+    static const std::vector<ContextReading> bySubject = contextReadings(Text::KanaReadingsBySubject);
+    static const std::vector<ContextReading> byNextWord = contextReadings(Text::KanaReadingsByNextWord);
+    const auto surface = [&](size_t i) { return i < words.size() ? text.mid(words[i].position, words[i].length) : QString(); };
+    for (size_t i = 0; i < words.size(); ++i) {
+        Word& w = words[i];
+        const auto choose = [&w](const ContextReading& e, bool other) {
+            const QString& wrong = other ? e.usual : e.other;
+            if (w.kana.startsWith(wrong))
+                w.kana = (other ? e.other : e.usual) + w.kana.mid(wrong.size());
+        };
+        for (const ContextReading& e : bySubject) {
+            if (w.baseForm != e.baseForm)
+                continue;
+            bool other = false;
+            for (size_t k = i; k-- > 0 && !endsClause(words[k]);)
+                other = other || e.context.contains(surface(k));
+            choose(e, other);
+        }
+        for (const ContextReading& e : byNextWord)
+            if (w.baseForm == e.baseForm)
+                choose(e, e.context.contains(surface(i + 1)));
+    }
+}
+
 // 一杯 is "full" (お腹が一杯です), a flat noun, after the subject's particle or before the
 // copula; elsewhere it counts cups (水を一杯ください イ'ッパイ), whichever the dictionary chose.
 void readFullWord(const QString& text, std::vector<Word>& words)
@@ -673,6 +721,7 @@ QList<KanaToken> readTokens(const QString& text)
     readAdjectivesNotVerbs(text, words);
     conjugationAccents(text, words);
     readByObject(text, words);
+    readByContext(text, words);
     readFullWord(text, words);
     std::vector<AccentWord> accents;
     accents.reserve(words.size());

@@ -62,6 +62,10 @@ bool joins(const AccentWord& prev, const AccentWord& w)
         return true;
     if (is(prev.partOfSpeech, Text::PosPrefix))
         return true;
+    // The stem of an auxiliary that the dictionary files as a noun, そう of hearsay (行くそうです
+    // イクソ'ーデス, 雨だそうです ア'メダソーデス), joins the words it follows.
+    if (is(w.partOfSpeech, Text::PosNoun) && is(w.subclass, Text::PosSpecial))
+        return true;
     // どうする is one phrase (ド'ーシタノ).
     if (w.conjugation == tx(Text::AccentSuruConjugation) && isJoiningAdverb(prev))
         return true;
@@ -84,8 +88,13 @@ bool joins(const AccentWord& prev, const AccentWord& w)
         && !is(w.subclass, Text::PosAdverbial) && !is(w.subclass, Text::PosDependent) && countMorae(w.kana) >= 3)
         return false;
     const bool dependent = is(w.subclass, Text::PosDependent) || is(w.subclass, Text::PosSuffix);
+    // A noun that cannot stand alone joins the word before it (聞くこと, 行ったことが, 私のです:
+    // キクコト, イッタコトガ, ワタシノデ'ス).
+    const bool predicate = is(prev.partOfSpeech, Text::PosVerb) || is(prev.partOfSpeech, Text::PosAdjective)
+        || is(prev.partOfSpeech, Text::PosAuxiliary);
     if (is(w.partOfSpeech, Text::PosNoun))
-        return is(w.subclass, Text::PosSuffix) || (is(prev.partOfSpeech, Text::PosNoun) && !dependent);
+        return is(w.subclass, Text::PosSuffix) || (is(prev.partOfSpeech, Text::PosNoun) && !dependent)
+            || (is(w.subclass, Text::PosDependent) && (predicate || is(prev.partOfSpeech, Text::PosNoun)));
     if (is(w.partOfSpeech, Text::PosVerb))
         return dependent || is(prev.subclass, Text::PosSuruNoun);
     if (is(w.partOfSpeech, Text::PosAdjective))
@@ -177,8 +186,14 @@ bool keepsNucleus(const AccentWord& head, const AccentWord& prev, const AccentWo
         return true;
     if (isNegative(w) && isDependentVerb(prev))
         return true;
+    // A noun that cannot stand alone (こと, つもり) after a verb or adjective leaves its accent as
+    // it is (キクコトデ'ス, タベ'ルコト), where the dictionary's rule is one for nouns.
+    if (is(w.partOfSpeech, Text::PosNoun) && is(w.subclass, Text::PosDependent) && !is(prev.partOfSpeech, Text::PosNoun)
+        && rule.startsWith(u'C'))
+        return true;
     if (nucleus == 0)
-        return false;
+        return is(w.partOfSpeech, Text::PosParticle) && is(prev.partOfSpeech, Text::PosNoun)
+            && tx(Text::AccentFlatAfterNoun).split(u';').contains(w.kana);
     if (is(w.partOfSpeech, Text::PosParticle) && is(prev.partOfSpeech, Text::PosNoun))
         return rule.startsWith(u"F4") || rule.startsWith(u"F5");
     return is(head.subclass, Text::PosNumeral) && w.kana == tx(Text::AccentSuffixAfterNumber) && rule == u"C4";
@@ -188,9 +203,11 @@ bool keepsNucleus(const AccentWord& head, const AccentWord& prev, const AccentWo
 // before it and `head` the phrase's first word.
 int joinNucleus(int nucleus, int before, const AccentWord& head, const AccentWord& prev, const AccentWord& w)
 {
-    // After a flat て-form or noun a verb such as いる, くる, みる, ください brings its own
-    // accent, as a verb of its own would (イッテイル, イッテク'ル, キイテクダサ'イ, オマチクダサ'イ).
-    if (isDependentVerb(w) && (isTe(prev) || (nucleus == 0 && is(prev.partOfSpeech, Text::PosNoun))))
+    // After a flat て-form or noun, or a flat verb after お, a verb such as いる, くる, みる,
+    // ください brings its own accent, as a verb of its own would (イッテイル, イッテク'ル,
+    // キイテクダサ'イ, オマチクダサ'イ, オスワリクダサ'イ).
+    const bool honorific = is(head.partOfSpeech, Text::PosPrefix) && is(prev.partOfSpeech, Text::PosVerb);
+    if (isDependentVerb(w) && (isTe(prev) || (nucleus == 0 && (is(prev.partOfSpeech, Text::PosNoun) || honorific))))
         return w.accent > 0 ? before + w.accent : 0;
     // A noun of two morae or more that falls on its last mora loses the fall before the の that
     // joins it to a noun (ツギ'→ツギノ, キュートーキ'→キュートーキノ); one of a single mora keeps it (メ'ノ).
