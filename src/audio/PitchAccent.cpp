@@ -88,13 +88,14 @@ bool joins(const AccentWord& prev, const AccentWord& w)
         && !is(w.subclass, Text::PosAdverbial) && !is(w.subclass, Text::PosDependent) && countMorae(w.kana) >= 3)
         return false;
     const bool dependent = is(w.subclass, Text::PosDependent) || is(w.subclass, Text::PosSuffix);
-    // A noun that cannot stand alone joins the word before it (聞くこと, 行ったことが, 私のです:
-    // キクコト, イッタコトガ, ワタシノデ'ス).
+    // A noun that cannot stand alone joins the verb, adjective or auxiliary before it (聞くこと,
+    // 行ったことが: キクコト, イッタコトガ), and a noun when it goes as a particle does (私のです
+    // ワタシノデ'ス, not 何の日 ナ'ンノ/ヒ).
     const bool predicate = is(prev.partOfSpeech, Text::PosVerb) || is(prev.partOfSpeech, Text::PosAdjective)
         || is(prev.partOfSpeech, Text::PosAuxiliary);
     if (is(w.partOfSpeech, Text::PosNoun))
         return is(w.subclass, Text::PosSuffix) || (is(prev.partOfSpeech, Text::PosNoun) && !dependent)
-            || (is(w.subclass, Text::PosDependent) && (predicate || is(prev.partOfSpeech, Text::PosNoun)));
+            || (is(w.subclass, Text::PosDependent) && (predicate || (is(prev.partOfSpeech, Text::PosNoun) && w.rule.contains(u'F'))));
     if (is(w.partOfSpeech, Text::PosVerb))
         return dependent || is(prev.subclass, Text::PosSuruNoun);
     if (is(w.partOfSpeech, Text::PosAdjective))
@@ -221,7 +222,9 @@ int joinNucleus(int nucleus, int before, const AccentWord& head, const AccentWor
     // or だろ only in a flat phrase (タイヘンダッタデショ'ー).
     if (is(w.partOfSpeech, Text::PosAuxiliary) && w.kana == u"ー")
         return is(prev.partOfSpeech, Text::PosVerb) || nucleus == 0 ? before : nucleus;
-    QString rule = pickRule(w.rule, prev.partOfSpeech, head.partOfSpeech);
+    // After a noun the phrase goes on as after a noun, whatever its first word (盗まれたみたいな:
+    // な after みたい, not after the verb).
+    QString rule = pickRule(w.rule, prev.partOfSpeech, is(prev.partOfSpeech, Text::PosNoun) ? prev.partOfSpeech : head.partOfSpeech);
     // A flat phrase falls on the mora before ん (イク'ンデス), an accented one keeps its fall.
     if (isExplanatoryN(w))
         rule = QStringLiteral("F2@0");
