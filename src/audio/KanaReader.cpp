@@ -650,8 +650,8 @@ std::vector<ContextReading> contextReadings(Text id)
     return table;
 }
 
-// Verbs read by their subject in the clause (席が空く アク, お腹が空く スク) and adjectives by
-// the noun after them (辛いカレー カライ, 辛い仕事 ツライ), whichever the dictionary chose.
+// Words read by their subject in the clause (席が空く アク, お腹が空く スク, 仕事が辛い ツライ)
+// or by the noun after them (辛いカレー カライ, 辛い仕事 ツライ), whichever the dictionary chose.
 void readByContext(const QString& text, std::vector<Word>& words)
 {
     static const std::vector<ContextReading> bySubject = contextReadings(Text::KanaReadingsBySubject);
@@ -659,22 +659,23 @@ void readByContext(const QString& text, std::vector<Word>& words)
     const auto surface = [&](size_t i) { return i < words.size() ? text.mid(words[i].position, words[i].length) : QString(); };
     for (size_t i = 0; i < words.size(); ++i) {
         Word& w = words[i];
-        const auto choose = [&w](const ContextReading& e, bool other) {
-            const QString& wrong = other ? e.usual : e.other;
-            if (w.kana.startsWith(wrong))
-                w.kana = (other ? e.other : e.usual) + w.kana.mid(wrong.size());
-        };
+        const ContextReading* entry = nullptr;
+        bool other = false;
         for (const ContextReading& e : bySubject) {
             if (w.baseForm != e.baseForm)
                 continue;
-            bool other = false;
+            entry = &e;
             for (size_t k = i; k-- > 0 && !endsClause(words[k]);)
                 other = other || e.context.contains(surface(k));
-            choose(e, other);
         }
         for (const ContextReading& e : byNextWord)
-            if (w.baseForm == e.baseForm)
-                choose(e, e.context.contains(surface(i + 1)));
+            if (w.baseForm == e.baseForm) {
+                entry = &e;
+                other = other || e.context.contains(surface(i + 1));
+            }
+        const QString wrong = entry ? (other ? entry->usual : entry->other) : QString();
+        if (entry && w.kana.startsWith(wrong))
+            w.kana = (other ? entry->other : entry->usual) + w.kana.mid(wrong.size());
     }
 }
 
