@@ -52,9 +52,20 @@ bool fallsEarlier(const AccentWord& verb, const AccentWord& w)
     return isIchidan(verb) && countMorae(verb.kana) >= 2 && (isPast(w) || isTe(w) || isContractedTe(w));
 }
 
-// Whether `w` belongs to the accent phrase of `prev` (both spoken).
-bool joins(const AccentWord& prev, const AccentWord& w)
+// する or いたす right after お or ご and a verb's stem or a noun (お渡しする, お待たせいたす):
+// one phrase, whose fall the endings place (オワタシシマ'ス, オマタセイタシマ'シタ).
+bool isHumbleVerb(const AccentWord& head, const AccentWord& prev, const AccentWord& w)
 {
+    return is(head.partOfSpeech, Text::PosPrefix) && !is(prev.partOfSpeech, Text::PosParticle) && is(w.partOfSpeech, Text::PosVerb)
+        && !is(w.subclass, Text::PosDependent)
+        && (w.conjugation == tx(Text::AccentSuruConjugation) || startsWithAny(w.kana, Text::AccentHumbleVerb));
+}
+
+// Whether `w` belongs to the accent phrase of `prev` (both spoken), which starts with `head`.
+bool joins(const AccentWord& head, const AccentWord& prev, const AccentWord& w)
+{
+    if (isHumbleVerb(head, prev, w))
+        return true;
     if (is(w.partOfSpeech, Text::PosParticle) || is(w.partOfSpeech, Text::PosAuxiliary) || w.kana.startsWith(u'ー'))
         return true;
     // The ん of んです belongs to the words before it (サガシテイル'ンデスガ).
@@ -204,6 +215,8 @@ bool keepsNucleus(const AccentWord& head, const AccentWord& prev, const AccentWo
 // before it and `head` the phrase's first word.
 int joinNucleus(int nucleus, int before, const AccentWord& head, const AccentWord& prev, const AccentWord& w)
 {
+    if (isHumbleVerb(head, prev, w))
+        return 0;
     // After a flat て-form or noun, or a flat verb after お, a verb such as いる, くる, みる,
     // ください brings its own accent, as a verb of its own would (イッテイル, イッテク'ル,
     // キイテクダサ'イ, オマチクダサ'イ, オスワリクダサ'イ).
@@ -301,7 +314,7 @@ void placeAccents(std::vector<AccentWord>& words)
         int nucleus = words[start].accent;
         int morae = countMorae(words[start].kana);
         bool kept = false; // the phrase's nucleus stays where it is
-        for (; end < words.size() && words[end].spoken && joins(words[end - 1], words[end]); ++end) {
+        for (; end < words.size() && words[end].spoken && joins(words[start], words[end - 1], words[end]); ++end) {
             const AccentWord& w = words[end];
             // ございます after a word that keeps its fall is a phrase of its own (ジューニ'バンデ/ゴザイマ'ス).
             if (nucleus != 0 && is(w.partOfSpeech, Text::PosAuxiliary) && !is(words[start].partOfSpeech, Text::PosAuxiliary)
