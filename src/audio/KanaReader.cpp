@@ -713,10 +713,24 @@ bool isTimeAdverb(const QString& text, const Word& w)
         && std::none_of(surface.cbegin(), surface.cend(), [](QChar c) { return isHiragana(c.unicode()) || isKatakana(c.unicode()); });
 }
 
+// A plain suffix right after a noun of time is the next word misread (一日中家に as 一日中 +
+// 家 カ, the 家 of 作家): it is read on its own (イエ).
+void readSuffixesAfterTime(const QString& text, std::vector<Word>& words)
+{
+    for (size_t i = 1; i < words.size(); ++i) {
+        if (words[i - 1].subclass != tx(Text::PosAdverbial) || !isStraySuffix(text, words[i]))
+            continue;
+        const std::vector<Word> alone = analyze(text.mid(words[i].position, words[i].length), words[i].position);
+        if (alone.size() == 1 && alone.front().subclass != tx(Text::PosSuffix))
+            words[i] = alone.front();
+    }
+}
+
 QList<KanaToken> readTokens(const QString& text)
 {
     const std::vector<Word> dictionary = analyze(text, 0);
     std::vector<Word> words = applySpans(text, dictionary, ruleSpans(text, dictionary));
+    readSuffixesAfterTime(text, words);
     lengthenVowels(words);
     readPersonWord(text, words);
     readAdjectivesNotVerbs(text, words);
