@@ -22,7 +22,11 @@ bool startsWithAny(const QString& kana, Text prefixes)
     return std::any_of(list.cbegin(), list.cend(), [&](const QString& p) { return kana.startsWith(p); });
 }
 
-bool isPast(const AccentWord& w) { return is(w.partOfSpeech, Text::PosAuxiliary) && is(w.conjugation, Text::AccentPastConjugation); }
+bool isPast(const AccentWord& w)
+{
+    return (is(w.partOfSpeech, Text::PosAuxiliary) && is(w.conjugation, Text::AccentPastConjugation))
+        || (is(w.partOfSpeech, Text::PosParticle) && tx(Text::AccentPastParticles).split(u';').contains(w.kana));
+}
 bool isNegative(const AccentWord& w) { return is(w.partOfSpeech, Text::PosAuxiliary) && is(w.conjugation, Text::AccentNegativeConjugation); }
 bool isDependentVerb(const AccentWord& w) { return is(w.partOfSpeech, Text::PosVerb) && is(w.subclass, Text::PosDependent); }
 
@@ -197,6 +201,10 @@ bool keepsNucleus(const AccentWord& head, const AccentWord& prev, const AccentWo
     if (isContractedTe(w) && is(prev.partOfSpeech, Text::PosVerb))
         return true;
     if (isNegative(w) && isDependentVerb(prev))
+        return true;
+    // ない after the く of たい keeps the fall of たい (タベタ'クナイ, イキタ'クナイ).
+    if (isNegative(w) && is(prev.partOfSpeech, Text::PosAuxiliary)
+        && tx(Text::AccentAdjectiveLikeConjugations).split(u';').contains(prev.conjugation))
         return true;
     // A noun that cannot stand alone (こと, つもり) after a verb or adjective leaves its accent as
     // it is (キクコトデ'ス, タベ'ルコト), where the dictionary's rule is one for nouns.
