@@ -534,6 +534,8 @@ void readPersonWord(const QString& text, std::vector<Word>& words)
     static const auto [personKana, personAccent] = unmark(tx(Text::KanaPersonReading));
     static const QStringList notAfter = tx(Text::KanaPersonNotAfter).split(u';');
     static const QStringList notBefore = tx(Text::KanaPersonNotBefore).split(u';');
+    static const QString addressParticle = tx(Text::KanaPersonAddressedBy).section(u'>', 0, 0);
+    static const QStringList addressVerbs = tx(Text::KanaPersonAddressedBy).section(u'>', 1).split(u',');
     const auto surface = [&](size_t i) { return i < words.size() ? text.mid(words[i].position, words[i].length) : QString(); };
     for (size_t i = 1; i < words.size(); ++i) {
         if (surface(i) != tx(Text::KanaPersonWord) || words[i].subclass != tx(Text::PosDependent))
@@ -546,7 +548,10 @@ void readPersonWord(const QString& text, std::vector<Word>& words)
             continue;
         if (afterNo && i >= 2 && notAfter.contains(surface(i - 2)))
             continue;
-        if (notBefore.contains(surface(i + 1)) && surface(i + 2) != tx(Text::KanaPersonTopic))
+        const QString after = i + 2 < words.size() ? text.mid(words[i + 2].position) : QString();
+        const bool addressed = surface(i + 1) == addressParticle
+            && std::any_of(addressVerbs.cbegin(), addressVerbs.cend(), [&](const QString& v) { return after.startsWith(v); });
+        if (notBefore.contains(surface(i + 1)) && surface(i + 2) != tx(Text::KanaPersonTopic) && !addressed)
             continue;
         words[i].kana = personKana;
         words[i].accent = personAccent;
