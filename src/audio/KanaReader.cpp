@@ -555,6 +555,8 @@ void readPersonWord(const QString& text, std::vector<Word>& words)
             continue;
         words[i].kana = personKana;
         words[i].accent = personAccent;
+        // A person is a noun of its own, as 人 is: a phrase of its own (タオ'レタ/カタ'ワ).
+        words[i].subclass = tx(Text::PosGeneral);
     }
 }
 
