@@ -341,9 +341,9 @@ std::optional<NumberReading> readSpelled(const QString& text, int position)
 bool isKanjiDigit(QChar c) { return kKanjiDigits.contains(c); }
 
 // Kanji digits with no 十, 百 or 千 among them are a code rather than an amount when they
-// are three or more, start with 〇, are a group of a number written with の between its groups (〇八〇の四五六七,
-// 一六〇の〇〇二二), or name a room (三〇二号室, said サンマルニ): spelled out digit by digit, each group a
-// word of its own so that の stays a particle. Years (二〇二四年) are amounts.
+// are three or more, start with 〇, are a group of a number written with の between its groups
+// (〇八〇の四五六七, 一六〇の〇〇二二), or name a room (三〇二号室, said サンマルニ): spelled out digit by
+// digit, each group a word of its own so that の stays a particle. Years (二〇二四年) are amounts.
 std::optional<NumberReading> readKanjiSpelled(const QString& text, int position)
 {
     static const QStringList digits = list(Text::KanaSpelledDigits);
