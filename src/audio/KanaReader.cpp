@@ -179,7 +179,8 @@ public:
         qsizetype byteEnd;
         QStringList fields;
     };
-    std::vector<Node> parse(const QByteArray& utf8)
+    // `breaks`: byte offsets where a word must end besides those of the break table.
+    std::vector<Node> parse(const QByteArray& utf8, const std::vector<qsizetype>& breaks)
     {
         std::vector<Node> nodes;
         std::lock_guard lock(m_mutex);
@@ -187,6 +188,8 @@ public:
             return nodes;
         m_lattice->set_sentence(utf8.constData(), static_cast<size_t>(utf8.size()));
         for (const qsizetype at : wordBreaks(utf8))
+            m_lattice->set_boundary_constraint(static_cast<size_t>(at), MECAB_TOKEN_BOUNDARY);
+        for (const qsizetype at : breaks)
             m_lattice->set_boundary_constraint(static_cast<size_t>(at), MECAB_TOKEN_BOUNDARY);
         if (!m_tagger->parse(m_lattice.get()))
             return nodes;
@@ -312,18 +315,22 @@ Word plainWord(const QString& surface, int position)
 }
 
 // The dictionary's words of `text`, which starts at `offset` of the whole text; the gaps
-// between them (spaces) become words of their own.
-std::vector<Word> analyze(const QString& text, int offset)
+// between them (spaces) become words of their own. A word ends at each of `breaks` (positions
+// in `text`).
+std::vector<Word> analyze(const QString& text, int offset, const std::vector<int>& breaks = {})
 {
     const QByteArray utf8 = text.toUtf8();
     const std::vector<int> index = byteToIndex(text, utf8.size());
+    std::vector<qsizetype> byteBreaks;
+    for (const int at : breaks)
+        byteBreaks.push_back(QStringView(text).left(at).toUtf8().size());
     std::vector<Word> words;
     int covered = 0;
     auto addGap = [&](int upTo) {
         if (upTo > covered)
             words.push_back(plainWord(text.mid(covered, upTo - covered), offset + covered));
     };
-    for (const auto& n : Tagger::instance().parse(utf8)) {
+    for (const auto& n : Tagger::instance().parse(utf8, byteBreaks)) {
         const int begin = index[static_cast<size_t>(n.byteBegin)];
         const int end = index[static_cast<size_t>(n.byteEnd)];
         addGap(begin);
@@ -639,11 +646,15 @@ void readByObject(const QString& text, std::vector<Word>& words)
 
 // A word read one way or the other by its context: its base form, the first kana of the usual
 // reading, those of the other one, and the words that call for the other one.
+// When a reading is marked with its nucleus, both set the word's accent (flat when unmarked).
 struct ContextReading {
     QString baseForm;
     QString usual;
     QString other;
     QStringList context;
+    bool accented = false;
+    int usualAccent = 0;
+    int otherAccent = 0;
 };
 
 std::vector<ContextReading> contextReadings(Text id)
@@ -651,8 +662,10 @@ std::vector<ContextReading> contextReadings(Text id)
     std::vector<ContextReading> table;
     for (const QString& e : tx(id).split(u';', Qt::SkipEmptyParts)) {
         const QString readings = e.section(u'=', 1).section(u'|', 0, 0);
-        table.push_back({e.section(u'=', 0, 0), readings.section(u'>', 0, 0), readings.section(u'>', 1),
-                         e.section(u'|', 1).split(u',')});
+        const auto [usual, usualAccent] = unmark(readings.section(u'>', 0, 0));
+        const auto [other, otherAccent] = unmark(readings.section(u'>', 1));
+        table.push_back({e.section(u'=', 0, 0), usual, other, e.section(u'|', 1).split(u','), readings.contains(u'\''),
+                         usualAccent, otherAccent});
     }
     return table;
 }
@@ -681,8 +694,11 @@ void readByContext(const QString& text, std::vector<Word>& words)
                 other = other || e.context.contains(surface(i + 1));
             }
         const QString wrong = entry ? (other ? entry->usual : entry->other) : QString();
-        if (entry && w.kana.startsWith(wrong))
-            w.kana = (other ? entry->other : entry->usual) + w.kana.mid(wrong.size());
+        if (!entry || !w.kana.startsWith(wrong))
+            continue;
+        w.kana = (other ? entry->other : entry->usual) + w.kana.mid(wrong.size());
+        if (entry->accented)
+            w.accent = other ? entry->otherAccent : entry->usualAccent;
     }
 }
 
@@ -733,9 +749,50 @@ void readSuffixesAfterTime(const QString& text, std::vector<Word>& words)
     }
 }
 
+// Where a verb in kana that starts with the topic は follows a noun (袋はいらない read as 袋 +
+// はいら, 入る): after the は, so that the dictionary reads は and the verb after it (要る).
+std::vector<int> fusedTopicBreaks(const QString& text, const std::vector<Word>& words)
+{
+    static const QStringList verbs = tx(Text::KanaFusedTopicVerbs).split(u';');
+    std::vector<int> breaks;
+    for (size_t i = 1; i < words.size(); ++i)
+        if (words[i].partOfSpeech == tx(Text::PosVerb) && verbs.contains(words[i].baseForm)
+            && text.mid(words[i].position).startsWith(tx(Text::KanaTopicParticle))
+            && words[i - 1].partOfSpeech == tx(Text::PosNoun))
+            breaks.push_back(words[i].position + static_cast<int>(tx(Text::KanaTopicParticle).size()));
+    return breaks;
+}
+
+// Verbs of movement: after a verb's stem and the に of purpose they join the stem's phrase, which
+// keeps the stem's accent (見に行く ミ'ニイク); after て, written in kanji, they are verbs of their
+// own (歩いて行く アル'イテ/イク), where the dictionary takes them for the auxiliary (増えていく).
+void readMovementVerbs(const QString& text, std::vector<Word>& words)
+{
+    static const QStringList movement = tx(Text::KanaMovementVerbs).split(u';');
+    static const QStringList teForms = tx(Text::AccentTeForms).split(u';');
+    for (size_t i = 2; i < words.size(); ++i) {
+        Word& w = words[i];
+        Word& before = words[i - 1];
+        if (w.partOfSpeech != tx(Text::PosVerb) || !movement.contains(w.baseForm))
+            continue;
+        const bool purpose = text.mid(before.position, before.length) == tx(Text::KanaPurposeParticle)
+            && before.partOfSpeech == tx(Text::PosParticle) && words[i - 2].partOfSpeech == tx(Text::PosVerb)
+            && words[i - 2].inflection == tx(Text::InflectionStem);
+        if (purpose) {
+            before.rule = QStringLiteral("F1");
+            w.subclass = tx(Text::PosDependent);
+        } else if (w.subclass == tx(Text::PosDependent) && before.subclass == tx(Text::PosConjunctive)
+                   && teForms.contains(before.kana) && !isHiragana(text.at(w.position).unicode())) {
+            w.subclass = tx(Text::PosIndependent);
+        }
+    }
+}
+
 QList<KanaToken> readTokens(const QString& text)
 {
-    const std::vector<Word> dictionary = analyze(text, 0);
+    std::vector<Word> dictionary = analyze(text, 0);
+    if (const std::vector<int> breaks = fusedTopicBreaks(text, dictionary); !breaks.empty())
+        dictionary = analyze(text, 0, breaks);
     std::vector<Word> words = applySpans(text, dictionary, ruleSpans(text, dictionary));
     readSuffixesAfterTime(text, words);
     lengthenVowels(words);
@@ -745,6 +802,7 @@ QList<KanaToken> readTokens(const QString& text)
     readByObject(text, words);
     readByContext(text, words);
     readFullWord(text, words);
+    readMovementVerbs(text, words);
     std::vector<AccentWord> accents;
     accents.reserve(words.size());
     for (const Word& w : words) {

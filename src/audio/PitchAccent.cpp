@@ -244,8 +244,13 @@ int joinNucleus(int nucleus, int before, const AccentWord& head, const AccentWor
     if (is(w.partOfSpeech, Text::PosAuxiliary) && w.kana == u"ー")
         return is(prev.partOfSpeech, Text::PosVerb) || nucleus == 0 ? before : nucleus;
     // After a noun the phrase goes on as after a noun, whatever its first word (盗まれたみたいな:
-    // な after みたい, not after the verb).
-    QString rule = pickRule(w.rule, prev.partOfSpeech, is(prev.partOfSpeech, Text::PosNoun) ? prev.partOfSpeech : head.partOfSpeech);
+    // な after みたい, not after the verb). です after an adjective or an adverb goes as after a
+    // noun too: a flat word falls on its デ (アカイデ'ス, イッパイデ'ス), an accented one keeps its
+    // fall (タカ'イデス), where the dictionary's rule would put the fall on the adjective's last mora.
+    const bool copulaAsAfterNoun = is(w.conjugation, Text::AccentCopulaConjugation)
+        && (is(prev.partOfSpeech, Text::PosAdjective) || is(prev.partOfSpeech, Text::PosAdverb));
+    const QString prevPos = copulaAsAfterNoun ? tx(Text::PosNoun) : prev.partOfSpeech;
+    QString rule = pickRule(w.rule, prevPos, is(prevPos, Text::PosNoun) ? prevPos : head.partOfSpeech);
     // A flat phrase falls on the mora before ん (イク'ンデス), an accented one keeps its fall.
     if (isExplanatoryN(w))
         rule = QStringLiteral("F2@0");
@@ -330,8 +335,9 @@ void placeAccents(std::vector<AccentWord>& words)
                 break;
             const AccentWord& prev = words[end - 1];
             // A て-form with its own fall keeps it through the verbs after it (カ'イテイマス,
-            // カ'イテクダサイ), and so does どう through する (ド'ーシマスカ).
-            if (nucleus != 0 && ((isDependentVerb(w) && isTe(prev)) || isJoiningAdverb(words[start])))
+            // カ'イテクダサイ), as a stem with the に of purpose does (ミ'ニイキマス), and so does
+            // どう through する (ド'ーシマスカ).
+            if (nucleus != 0 && ((isDependentVerb(w) && is(prev.partOfSpeech, Text::PosParticle)) || isJoiningAdverb(words[start])))
                 kept = true;
             if (!kept)
                 nucleus = joinNucleus(nucleus, morae, words[start], prev, w);
