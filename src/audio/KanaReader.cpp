@@ -779,6 +779,11 @@ void readMovementVerbs(const QString& text, std::vector<Word>& words)
             && before.partOfSpeech == tx(Text::PosParticle) && words[i - 2].partOfSpeech == tx(Text::PosVerb)
             && words[i - 2].inflection == tx(Text::InflectionStem);
         if (purpose) {
+            // An accented verb's stem falls where the verb does, at the latest on the stem's
+            // last mora but one (ト'リニ, ミ'セニ, カンガ'エニ), whatever the dictionary gives it.
+            Word& stem = words[i - 2];
+            if (const int accent = Tagger::instance().baseAccent(stem.baseForm); accent > 0)
+                stem.accent = std::max(1, std::min(accent, countMorae(stem.kana) - 1));
             before.rule = QStringLiteral("F1");
             w.subclass = tx(Text::PosDependent);
         } else if (w.subclass == tx(Text::PosDependent) && before.subclass == tx(Text::PosConjunctive)

@@ -334,9 +334,9 @@ void placeAccents(std::vector<AccentWord>& words)
                 && w.kana.startsWith(tx(Text::AccentPoliteAuxiliary)))
                 break;
             const AccentWord& prev = words[end - 1];
-            // A て-form with its own fall keeps it through the verbs after it (カ'イテイマス,
-            // カ'イテクダサイ), as a stem with the に of purpose does (ミ'ニイキマス), and so does
-            // どう through する (ド'ーシマスカ).
+            // A phrase with its own fall keeps it through the verbs that follow a particle in it:
+            // after a て-form (カ'イテイマス, カ'イテクダサイ), a stem with the に of purpose
+            // (ミ'ニイキマス), と or ば (ダサ'ナイトイケマセン); and so does どう through する (ド'ーシマスカ).
             if (nucleus != 0 && ((isDependentVerb(w) && is(prev.partOfSpeech, Text::PosParticle)) || isJoiningAdverb(words[start])))
                 kept = true;
             if (!kept)
