@@ -793,6 +793,23 @@ void readMovementVerbs(const QString& text, std::vector<Word>& words)
     }
 }
 
+// ある after は is the auxiliary of ではありません only after で, じゃ or て; after any other は
+// (残業はありません) it is the verb, a phrase of its own with the verb's accent.
+void readExistenceAfterTopic(const QString& text, std::vector<Word>& words)
+{
+    static const QStringList teForms = tx(Text::AccentTeForms).split(u';');
+    for (size_t i = 2; i < words.size(); ++i) {
+        Word& w = words[i];
+        if (w.partOfSpeech != tx(Text::PosAuxiliary) || w.baseForm != tx(Text::KanaExistenceVerb)
+            || text.mid(words[i - 1].position, words[i - 1].length) != tx(Text::KanaTopicParticle)
+            || teForms.contains(words[i - 2].kana))
+            continue;
+        w.partOfSpeech = tx(Text::PosVerb);
+        w.subclass = tx(Text::PosIndependent);
+        w.accent = std::max(Tagger::instance().baseAccent(w.baseForm), 0);
+    }
+}
+
 QList<KanaToken> readTokens(const QString& text)
 {
     std::vector<Word> dictionary = analyze(text, 0);
@@ -808,6 +825,7 @@ QList<KanaToken> readTokens(const QString& text)
     readByContext(text, words);
     readFullWord(text, words);
     readMovementVerbs(text, words);
+    readExistenceAfterTopic(text, words);
     std::vector<AccentWord> accents;
     accents.reserve(words.size());
     for (const Word& w : words) {

@@ -55,7 +55,8 @@ TEST(AccentRulesTest, EveryPatternReadsAsTheTableMarks)
 // Held-out tables of everyday sentences, each written from the accent dictionary before the
 // reader was run on it, and the rates the reader keeps on them. The goal is 98 % of readings and
 // 95 % of accents; the floors hold what has been reached (the first table: 83 % of accents when
-// first run, 94 % since; the second: 91 % when first run, 94 % since).
+// first run, 95 % since; the second: 91 % when first run, 100 % since; the third: 97 % of
+// readings and 93 % of accents when first run, 99 % and 95 % since).
 struct HeldOutTable {
     const char* name;
     double readings;
@@ -63,8 +64,9 @@ struct HeldOutTable {
 };
 
 const HeldOutTable kHeldOut[] = {
-    {"everyday-sentences.tsv", 0.98, 0.93},
-    {"daily-life-sentences.tsv", 0.98, 0.94},
+    {"everyday-sentences.tsv", 0.99, 0.95},
+    {"daily-life-sentences.tsv", 0.99, 0.99},
+    {"errand-sentences.tsv", 0.99, 0.95},
 };
 
 TEST(AccentRulesTest, HeldOutEverydaySentencesKeepTheirRates)
