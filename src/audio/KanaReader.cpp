@@ -645,8 +645,8 @@ void readByObject(const QString& text, std::vector<Word>& words)
 }
 
 // A word read one way or the other by its context: its base form, the first kana of the usual
-// reading, those of the other one, and the words that call for the other one.
-// When a reading is marked with its nucleus, both set the word's accent (flat when unmarked).
+// reading, those of the other one, and the words that call for the other one. When a reading
+// is marked with its nucleus, both set the word's accent (flat when unmarked).
 struct ContextReading {
     QString baseForm;
     QString usual;
