@@ -810,6 +810,18 @@ void readExistenceAfterTopic(const QString& text, std::vector<Word>& words)
     }
 }
 
+// Suffixes joined to a noun by a rule of ours where the dictionary's is wrong; after a number
+// they count, by the number's rules (何駅 ナ'ンエキ).
+void fixSuffixRules(const QString& text, std::vector<Word>& words)
+{
+    static const QStringList entries = tx(Text::AccentSuffixRules).split(u';');
+    for (size_t i = 1; i < words.size(); ++i)
+        for (const QString& e : entries)
+            if (words[i].subclass == tx(Text::PosSuffix) && words[i - 1].subclass != tx(Text::PosNumeral)
+                && text.mid(words[i].position, words[i].length) == e.section(u'=', 0, 0))
+                words[i].rule = e.section(u'=', 1);
+}
+
 QList<KanaToken> readTokens(const QString& text)
 {
     std::vector<Word> dictionary = analyze(text, 0);
@@ -826,6 +838,7 @@ QList<KanaToken> readTokens(const QString& text)
     readFullWord(text, words);
     readMovementVerbs(text, words);
     readExistenceAfterTopic(text, words);
+    fixSuffixRules(text, words);
     std::vector<AccentWord> accents;
     accents.reserve(words.size());
     for (const Word& w : words) {
