@@ -179,7 +179,8 @@ public:
         qsizetype byteEnd;
         QStringList fields;
     };
-    std::vector<Node> parse(const QByteArray& utf8)
+    // `breaks`: byte offsets where a word must end besides those of the break table.
+    std::vector<Node> parse(const QByteArray& utf8, const std::vector<qsizetype>& breaks)
     {
         std::vector<Node> nodes;
         std::lock_guard lock(m_mutex);
@@ -187,6 +188,8 @@ public:
             return nodes;
         m_lattice->set_sentence(utf8.constData(), static_cast<size_t>(utf8.size()));
         for (const qsizetype at : wordBreaks(utf8))
+            m_lattice->set_boundary_constraint(static_cast<size_t>(at), MECAB_TOKEN_BOUNDARY);
+        for (const qsizetype at : breaks)
             m_lattice->set_boundary_constraint(static_cast<size_t>(at), MECAB_TOKEN_BOUNDARY);
         if (!m_tagger->parse(m_lattice.get()))
             return nodes;
@@ -312,18 +315,22 @@ Word plainWord(const QString& surface, int position)
 }
 
 // The dictionary's words of `text`, which starts at `offset` of the whole text; the gaps
-// between them (spaces) become words of their own.
-std::vector<Word> analyze(const QString& text, int offset)
+// between them (spaces) become words of their own. A word ends at each of `breaks` (positions
+// in `text`).
+std::vector<Word> analyze(const QString& text, int offset, const std::vector<int>& breaks = {})
 {
     const QByteArray utf8 = text.toUtf8();
     const std::vector<int> index = byteToIndex(text, utf8.size());
+    std::vector<qsizetype> byteBreaks;
+    for (const int at : breaks)
+        byteBreaks.push_back(QStringView(text).left(at).toUtf8().size());
     std::vector<Word> words;
     int covered = 0;
     auto addGap = [&](int upTo) {
         if (upTo > covered)
             words.push_back(plainWord(text.mid(covered, upTo - covered), offset + covered));
     };
-    for (const auto& n : Tagger::instance().parse(utf8)) {
+    for (const auto& n : Tagger::instance().parse(utf8, byteBreaks)) {
         const int begin = index[static_cast<size_t>(n.byteBegin)];
         const int end = index[static_cast<size_t>(n.byteEnd)];
         addGap(begin);
@@ -534,6 +541,8 @@ void readPersonWord(const QString& text, std::vector<Word>& words)
     static const auto [personKana, personAccent] = unmark(tx(Text::KanaPersonReading));
     static const QStringList notAfter = tx(Text::KanaPersonNotAfter).split(u';');
     static const QStringList notBefore = tx(Text::KanaPersonNotBefore).split(u';');
+    static const QString addressParticle = tx(Text::KanaPersonAddressedBy).section(u'>', 0, 0);
+    static const QStringList addressVerbs = tx(Text::KanaPersonAddressedBy).section(u'>', 1).split(u',');
     const auto surface = [&](size_t i) { return i < words.size() ? text.mid(words[i].position, words[i].length) : QString(); };
     for (size_t i = 1; i < words.size(); ++i) {
         if (surface(i) != tx(Text::KanaPersonWord) || words[i].subclass != tx(Text::PosDependent))
@@ -546,10 +555,15 @@ void readPersonWord(const QString& text, std::vector<Word>& words)
             continue;
         if (afterNo && i >= 2 && notAfter.contains(surface(i - 2)))
             continue;
-        if (notBefore.contains(surface(i + 1)) && surface(i + 2) != tx(Text::KanaPersonTopic))
+        const QString after = i + 2 < words.size() ? text.mid(words[i + 2].position) : QString();
+        const bool addressed = surface(i + 1) == addressParticle
+            && std::any_of(addressVerbs.cbegin(), addressVerbs.cend(), [&](const QString& v) { return after.startsWith(v); });
+        if (notBefore.contains(surface(i + 1)) && surface(i + 2) != tx(Text::KanaPersonTopic) && !addressed)
             continue;
         words[i].kana = personKana;
         words[i].accent = personAccent;
+        // A person is a noun of its own, as 人 is: a phrase of its own (タオ'レタ/カタ'ワ).
+        words[i].subclass = tx(Text::PosGeneral);
     }
 }
 
@@ -630,6 +644,64 @@ void readByObject(const QString& text, std::vector<Word>& words)
     }
 }
 
+// A word read one way or the other by its context: its base form, the first kana of the usual
+// reading, those of the other one, and the words that call for the other one. When a reading
+// is marked with its nucleus, both set the word's accent (flat when unmarked).
+struct ContextReading {
+    QString baseForm;
+    QString usual;
+    QString other;
+    QStringList context;
+    bool accented = false;
+    int usualAccent = 0;
+    int otherAccent = 0;
+};
+
+std::vector<ContextReading> contextReadings(Text id)
+{
+    std::vector<ContextReading> table;
+    for (const QString& e : tx(id).split(u';', Qt::SkipEmptyParts)) {
+        const QString readings = e.section(u'=', 1).section(u'|', 0, 0);
+        const auto [usual, usualAccent] = unmark(readings.section(u'>', 0, 0));
+        const auto [other, otherAccent] = unmark(readings.section(u'>', 1));
+        table.push_back({e.section(u'=', 0, 0), usual, other, e.section(u'|', 1).split(u','), readings.contains(u'\''),
+                         usualAccent, otherAccent});
+    }
+    return table;
+}
+
+// Words read by their subject in the clause (席が空く アク, お腹が空く スク, 仕事が辛い ツライ)
+// or by the noun after them (辛いカレー カライ, 辛い仕事 ツライ), whichever the dictionary chose.
+void readByContext(const QString& text, std::vector<Word>& words)
+{
+    static const std::vector<ContextReading> bySubject = contextReadings(Text::KanaReadingsBySubject);
+    static const std::vector<ContextReading> byNextWord = contextReadings(Text::KanaReadingsByNextWord);
+    const auto surface = [&](size_t i) { return i < words.size() ? text.mid(words[i].position, words[i].length) : QString(); };
+    for (size_t i = 0; i < words.size(); ++i) {
+        Word& w = words[i];
+        const ContextReading* entry = nullptr;
+        bool other = false;
+        for (const ContextReading& e : bySubject) {
+            if (w.baseForm != e.baseForm)
+                continue;
+            entry = &e;
+            for (size_t k = i; k-- > 0 && !endsClause(words[k]);)
+                other = other || e.context.contains(surface(k));
+        }
+        for (const ContextReading& e : byNextWord)
+            if (w.baseForm == e.baseForm) {
+                entry = &e;
+                other = other || e.context.contains(surface(i + 1));
+            }
+        const QString wrong = entry ? (other ? entry->usual : entry->other) : QString();
+        if (!entry || !w.kana.startsWith(wrong))
+            continue;
+        w.kana = (other ? entry->other : entry->usual) + w.kana.mid(wrong.size());
+        if (entry->accented)
+            w.accent = other ? entry->otherAccent : entry->usualAccent;
+    }
+}
+
 // 一杯 is "full" (お腹が一杯です), a flat noun, after the subject's particle or before the
 // copula; elsewhere it counts cups (水を一杯ください イ'ッパイ), whichever the dictionary chose.
 void readFullWord(const QString& text, std::vector<Word>& words)
@@ -664,16 +736,109 @@ bool isTimeAdverb(const QString& text, const Word& w)
         && std::none_of(surface.cbegin(), surface.cend(), [](QChar c) { return isHiragana(c.unicode()) || isKatakana(c.unicode()); });
 }
 
+// A plain suffix right after a noun of time is the next word misread (一日中家に as 一日中 +
+// 家 カ, the 家 of 作家): it is read on its own (イエ).
+void readSuffixesAfterTime(const QString& text, std::vector<Word>& words)
+{
+    for (size_t i = 1; i < words.size(); ++i) {
+        if (words[i - 1].subclass != tx(Text::PosAdverbial) || !isStraySuffix(text, words[i]))
+            continue;
+        const std::vector<Word> alone = analyze(text.mid(words[i].position, words[i].length), words[i].position);
+        if (alone.size() == 1 && alone.front().subclass != tx(Text::PosSuffix))
+            words[i] = alone.front();
+    }
+}
+
+// Where a verb in kana that starts with the topic は follows a noun (袋はいらない read as 袋 +
+// はいら, 入る): after the は, so that the dictionary reads は and the verb after it (要る).
+std::vector<int> fusedTopicBreaks(const QString& text, const std::vector<Word>& words)
+{
+    static const QStringList verbs = tx(Text::KanaFusedTopicVerbs).split(u';');
+    std::vector<int> breaks;
+    for (size_t i = 1; i < words.size(); ++i)
+        if (words[i].partOfSpeech == tx(Text::PosVerb) && verbs.contains(words[i].baseForm)
+            && text.mid(words[i].position).startsWith(tx(Text::KanaTopicParticle))
+            && words[i - 1].partOfSpeech == tx(Text::PosNoun))
+            breaks.push_back(words[i].position + static_cast<int>(tx(Text::KanaTopicParticle).size()));
+    return breaks;
+}
+
+// Verbs of movement: after a verb's stem and the に of purpose they join the stem's phrase, which
+// keeps the stem's accent (見に行く ミ'ニイク); after て, written in kanji, they are verbs of their
+// own (歩いて行く アル'イテ/イク), where the dictionary takes them for the auxiliary (増えていく).
+void readMovementVerbs(const QString& text, std::vector<Word>& words)
+{
+    static const QStringList movement = tx(Text::KanaMovementVerbs).split(u';');
+    static const QStringList teForms = tx(Text::AccentTeForms).split(u';');
+    for (size_t i = 2; i < words.size(); ++i) {
+        Word& w = words[i];
+        Word& before = words[i - 1];
+        if (w.partOfSpeech != tx(Text::PosVerb) || !movement.contains(w.baseForm))
+            continue;
+        const bool purpose = text.mid(before.position, before.length) == tx(Text::KanaPurposeParticle)
+            && before.partOfSpeech == tx(Text::PosParticle) && words[i - 2].partOfSpeech == tx(Text::PosVerb)
+            && words[i - 2].inflection == tx(Text::InflectionStem);
+        if (purpose) {
+            // An accented verb's stem falls where the verb does, at the latest on the stem's
+            // last mora but one (ト'リニ, ミ'セニ, カンガ'エニ), whatever the dictionary gives it.
+            Word& stem = words[i - 2];
+            if (const int accent = Tagger::instance().baseAccent(stem.baseForm); accent > 0)
+                stem.accent = std::max(1, std::min(accent, countMorae(stem.kana) - 1));
+            before.rule = QStringLiteral("F1");
+            w.subclass = tx(Text::PosDependent);
+        } else if (w.subclass == tx(Text::PosDependent) && before.subclass == tx(Text::PosConjunctive)
+                   && teForms.contains(before.kana) && !isHiragana(text.at(w.position).unicode())) {
+            w.subclass = tx(Text::PosIndependent);
+        }
+    }
+}
+
+// ある after は is the auxiliary of ではありません only after で, じゃ or て; after any other は
+// (残業はありません) it is the verb, a phrase of its own with the verb's accent.
+void readExistenceAfterTopic(const QString& text, std::vector<Word>& words)
+{
+    static const QStringList teForms = tx(Text::AccentTeForms).split(u';');
+    for (size_t i = 2; i < words.size(); ++i) {
+        Word& w = words[i];
+        if (w.partOfSpeech != tx(Text::PosAuxiliary) || w.baseForm != tx(Text::KanaExistenceVerb)
+            || text.mid(words[i - 1].position, words[i - 1].length) != tx(Text::KanaTopicParticle)
+            || teForms.contains(words[i - 2].kana))
+            continue;
+        w.partOfSpeech = tx(Text::PosVerb);
+        w.subclass = tx(Text::PosIndependent);
+        w.accent = std::max(Tagger::instance().baseAccent(w.baseForm), 0);
+    }
+}
+
+// Suffixes joined to a noun by a rule of ours where the dictionary's is wrong; after a number
+// they count, by the number's rules (何駅 ナ'ンエキ).
+void fixSuffixRules(const QString& text, std::vector<Word>& words)
+{
+    static const QStringList entries = tx(Text::AccentSuffixRules).split(u';');
+    for (size_t i = 1; i < words.size(); ++i)
+        for (const QString& e : entries)
+            if (words[i].subclass == tx(Text::PosSuffix) && words[i - 1].subclass != tx(Text::PosNumeral)
+                && text.mid(words[i].position, words[i].length) == e.section(u'=', 0, 0))
+                words[i].rule = e.section(u'=', 1);
+}
+
 QList<KanaToken> readTokens(const QString& text)
 {
-    const std::vector<Word> dictionary = analyze(text, 0);
+    std::vector<Word> dictionary = analyze(text, 0);
+    if (const std::vector<int> breaks = fusedTopicBreaks(text, dictionary); !breaks.empty())
+        dictionary = analyze(text, 0, breaks);
     std::vector<Word> words = applySpans(text, dictionary, ruleSpans(text, dictionary));
+    readSuffixesAfterTime(text, words);
     lengthenVowels(words);
     readPersonWord(text, words);
     readAdjectivesNotVerbs(text, words);
     conjugationAccents(text, words);
     readByObject(text, words);
+    readByContext(text, words);
     readFullWord(text, words);
+    readMovementVerbs(text, words);
+    readExistenceAfterTopic(text, words);
+    fixSuffixRules(text, words);
     std::vector<AccentWord> accents;
     accents.reserve(words.size());
     for (const Word& w : words) {

@@ -341,9 +341,9 @@ std::optional<NumberReading> readSpelled(const QString& text, int position)
 bool isKanjiDigit(QChar c) { return kKanjiDigits.contains(c); }
 
 // Kanji digits with no 十, 百 or 千 among them are a code rather than an amount when they
-// start with 〇, are a group of a number written with の between its groups (〇八〇の四五六七,
-// 一六〇の〇〇二二), or name a room (三〇二号室, said サンマルニ): spelled out digit by digit, each group a
-// word of its own so that の stays a particle. Years (二〇二四年) are amounts.
+// are three or more, start with 〇, are a group of a number written with の between its groups
+// (〇八〇の四五六七, 一六〇の〇〇二二), or name a room (三〇二号室, said サンマルニ): spelled out digit by
+// digit, each group a word of its own so that の stays a particle. Years (二〇二四年) are amounts.
 std::optional<NumberReading> readKanjiSpelled(const QString& text, int position)
 {
     static const QStringList digits = list(Text::KanaSpelledDigits);
@@ -359,7 +359,10 @@ std::optional<NumberReading> readKanjiSpelled(const QString& text, int position)
     const bool groupBefore = position >= 2 && text.at(position - 1) == joiner && isKanjiDigit(text.at(position - 2));
     const bool groupAfter = end + 1 < text.size() && text.at(end) == joiner && isKanjiDigit(text.at(end + 1));
     const bool room = QStringView(text).mid(end).startsWith(tx(Text::KanaSpelledBeforeCounter));
-    if (!leadingZero && !groupBefore && !groupAfter && !room)
+    // Three digits or more with no unit are said digit by digit (一一九 イチイチキュー, 七一一九),
+    // except a year (一九九九年).
+    const bool code = length >= 3 && !QStringView(text).mid(end).startsWith(u'年');
+    if (!leadingZero && !groupBefore && !groupAfter && !room && !code)
         return std::nullopt;
     QString kana;
     for (int i = position; i < end; ++i) {
@@ -462,13 +465,22 @@ std::optional<NumberReading> readNumber(const QString& text, int position)
         return finish(0, numeral.head + numeral.last, {}, -1, {});
     }
 
-    // The form for exactly this value after this character, else for exactly this value, else
-    // for the number's last word.
+    // A fraction: 三分の一 サンブンノイチ.
+    static const QString fraction = tx(Text::KanaFractionCounter);
+    const QChar joiner = tx(Text::KanaDigitGroupJoiner).front();
+    const int counterEnd = counterAt + static_cast<int>(counter->surface.size());
+    if (counter->surface == fraction.section(u'=', 0, 0) && counterEnd + 1 < text.size() && text.at(counterEnd) == joiner
+        && isNumeralChar(text.at(counterEnd + 1)))
+        return finish(static_cast<int>(counter->surface.size()), numeral.head + numeral.last, fraction.section(u'=', 1), -1, {});
+
+    // The form for exactly this value after this character (or after it and の: 来月の一日
+    // ツイタチ), else for exactly this value, else for the number's last word.
     const QChar before = position > 0 ? text.at(position - 1) : QChar();
+    const QChar beforeJoiner = before == joiner && position > 1 ? text.at(position - 2) : QChar();
     const Form* form = nullptr;
     for (const QString& key : {QString(u'=' + QString::number(numeral.value)), numeral.key}) {
         for (auto it = counter->forms.constFind(key); it != counter->forms.cend() && it.key() == key; ++it)
-            if (it->after == before || (it->after.isNull() && !form))
+            if (it->after == before || (!it->after.isNull() && it->after == beforeJoiner) || (it->after.isNull() && !form))
                 form = &*it;
         if (form)
             break;

@@ -22,7 +22,11 @@ bool startsWithAny(const QString& kana, Text prefixes)
     return std::any_of(list.cbegin(), list.cend(), [&](const QString& p) { return kana.startsWith(p); });
 }
 
-bool isPast(const AccentWord& w) { return is(w.partOfSpeech, Text::PosAuxiliary) && is(w.conjugation, Text::AccentPastConjugation); }
+bool isPast(const AccentWord& w)
+{
+    return (is(w.partOfSpeech, Text::PosAuxiliary) && is(w.conjugation, Text::AccentPastConjugation))
+        || (is(w.partOfSpeech, Text::PosParticle) && tx(Text::AccentPastParticles).split(u';').contains(w.kana));
+}
 bool isNegative(const AccentWord& w) { return is(w.partOfSpeech, Text::PosAuxiliary) && is(w.conjugation, Text::AccentNegativeConjugation); }
 bool isDependentVerb(const AccentWord& w) { return is(w.partOfSpeech, Text::PosVerb) && is(w.subclass, Text::PosDependent); }
 
@@ -52,15 +56,30 @@ bool fallsEarlier(const AccentWord& verb, const AccentWord& w)
     return isIchidan(verb) && countMorae(verb.kana) >= 2 && (isPast(w) || isTe(w) || isContractedTe(w));
 }
 
-// Whether `w` belongs to the accent phrase of `prev` (both spoken).
-bool joins(const AccentWord& prev, const AccentWord& w)
+// する or いたす right after お or ご and a verb's stem or a noun (お渡しする, お待たせいたす):
+// one phrase, whose fall the endings place (オワタシシマ'ス, オマタセイタシマ'シタ).
+bool isHumbleVerb(const AccentWord& head, const AccentWord& prev, const AccentWord& w)
 {
+    return is(head.partOfSpeech, Text::PosPrefix) && !is(prev.partOfSpeech, Text::PosParticle) && is(w.partOfSpeech, Text::PosVerb)
+        && !is(w.subclass, Text::PosDependent)
+        && (w.conjugation == tx(Text::AccentSuruConjugation) || startsWithAny(w.kana, Text::AccentHumbleVerb));
+}
+
+// Whether `w` belongs to the accent phrase of `prev` (both spoken), which starts with `head`.
+bool joins(const AccentWord& head, const AccentWord& prev, const AccentWord& w)
+{
+    if (isHumbleVerb(head, prev, w))
+        return true;
     if (is(w.partOfSpeech, Text::PosParticle) || is(w.partOfSpeech, Text::PosAuxiliary) || w.kana.startsWith(u'ー'))
         return true;
     // The ん of んです belongs to the words before it (サガシテイル'ンデスガ).
     if (isExplanatoryN(w))
         return true;
     if (is(prev.partOfSpeech, Text::PosPrefix))
+        return true;
+    // The stem of an auxiliary that the dictionary files as a noun, そう of hearsay (行くそうです
+    // イクソ'ーデス, 雨だそうです ア'メダソーデス), joins the words it follows.
+    if (is(w.partOfSpeech, Text::PosNoun) && is(w.subclass, Text::PosSpecial))
         return true;
     // どうする is one phrase (ド'ーシタノ).
     if (w.conjugation == tx(Text::AccentSuruConjugation) && isJoiningAdverb(prev))
@@ -84,8 +103,14 @@ bool joins(const AccentWord& prev, const AccentWord& w)
         && !is(w.subclass, Text::PosAdverbial) && !is(w.subclass, Text::PosDependent) && countMorae(w.kana) >= 3)
         return false;
     const bool dependent = is(w.subclass, Text::PosDependent) || is(w.subclass, Text::PosSuffix);
+    // A noun that cannot stand alone joins the verb, adjective or auxiliary before it (聞くこと,
+    // 行ったことが: キクコト, イッタコトガ), and a noun when it goes as a particle does (私のです
+    // ワタシノデ'ス, not 何の日 ナ'ンノ/ヒ).
+    const bool predicate = is(prev.partOfSpeech, Text::PosVerb) || is(prev.partOfSpeech, Text::PosAdjective)
+        || is(prev.partOfSpeech, Text::PosAuxiliary);
     if (is(w.partOfSpeech, Text::PosNoun))
-        return is(w.subclass, Text::PosSuffix) || (is(prev.partOfSpeech, Text::PosNoun) && !dependent);
+        return is(w.subclass, Text::PosSuffix) || (is(prev.partOfSpeech, Text::PosNoun) && !dependent)
+            || (is(w.subclass, Text::PosDependent) && (predicate || (is(prev.partOfSpeech, Text::PosNoun) && w.rule.contains(u'F'))));
     if (is(w.partOfSpeech, Text::PosVerb))
         return dependent || is(prev.subclass, Text::PosSuruNoun);
     if (is(w.partOfSpeech, Text::PosAdjective))
@@ -177,8 +202,18 @@ bool keepsNucleus(const AccentWord& head, const AccentWord& prev, const AccentWo
         return true;
     if (isNegative(w) && isDependentVerb(prev))
         return true;
+    // ない after the く of たい keeps the fall of たい (タベタ'クナイ, イキタ'クナイ).
+    if (isNegative(w) && is(prev.partOfSpeech, Text::PosAuxiliary)
+        && tx(Text::AccentAdjectiveLikeConjugations).split(u';').contains(prev.conjugation))
+        return true;
+    // A noun that cannot stand alone (こと, つもり) after a verb or adjective leaves its accent as
+    // it is (キクコトデ'ス, タベ'ルコト), where the dictionary's rule is one for nouns.
+    if (is(w.partOfSpeech, Text::PosNoun) && is(w.subclass, Text::PosDependent) && !is(prev.partOfSpeech, Text::PosNoun)
+        && rule.startsWith(u'C'))
+        return true;
     if (nucleus == 0)
-        return false;
+        return is(w.partOfSpeech, Text::PosParticle) && is(prev.partOfSpeech, Text::PosNoun)
+            && tx(Text::AccentFlatAfterNoun).split(u';').contains(w.kana);
     if (is(w.partOfSpeech, Text::PosParticle) && is(prev.partOfSpeech, Text::PosNoun))
         return rule.startsWith(u"F4") || rule.startsWith(u"F5");
     return is(head.subclass, Text::PosNumeral) && w.kana == tx(Text::AccentSuffixAfterNumber) && rule == u"C4";
@@ -188,9 +223,13 @@ bool keepsNucleus(const AccentWord& head, const AccentWord& prev, const AccentWo
 // before it and `head` the phrase's first word.
 int joinNucleus(int nucleus, int before, const AccentWord& head, const AccentWord& prev, const AccentWord& w)
 {
-    // After a flat て-form or noun a verb such as いる, くる, みる, ください brings its own
-    // accent, as a verb of its own would (イッテイル, イッテク'ル, キイテクダサ'イ, オマチクダサ'イ).
-    if (isDependentVerb(w) && (isTe(prev) || (nucleus == 0 && is(prev.partOfSpeech, Text::PosNoun))))
+    if (isHumbleVerb(head, prev, w))
+        return 0;
+    // After a flat て-form or noun, or a flat verb after お, a verb such as いる, くる, みる,
+    // ください brings its own accent, as a verb of its own would (イッテイル, イッテク'ル,
+    // キイテクダサ'イ, オマチクダサ'イ, オスワリクダサ'イ).
+    const bool honorific = is(head.partOfSpeech, Text::PosPrefix) && is(prev.partOfSpeech, Text::PosVerb);
+    if (isDependentVerb(w) && (isTe(prev) || (nucleus == 0 && (is(prev.partOfSpeech, Text::PosNoun) || honorific))))
         return w.accent > 0 ? before + w.accent : 0;
     // A noun of two morae or more that falls on its last mora loses the fall before the の that
     // joins it to a noun (ツギ'→ツギノ, キュートーキ'→キュートーキノ); one of a single mora keeps it (メ'ノ).
@@ -204,7 +243,14 @@ int joinNucleus(int nucleus, int before, const AccentWord& head, const AccentWor
     // or だろ only in a flat phrase (タイヘンダッタデショ'ー).
     if (is(w.partOfSpeech, Text::PosAuxiliary) && w.kana == u"ー")
         return is(prev.partOfSpeech, Text::PosVerb) || nucleus == 0 ? before : nucleus;
-    QString rule = pickRule(w.rule, prev.partOfSpeech, head.partOfSpeech);
+    // After a noun the phrase goes on as after a noun, whatever its first word (盗まれたみたいな:
+    // な after みたい, not after the verb). です after an adjective or an adverb goes as after a
+    // noun too: a flat word falls on its デ (アカイデ'ス, イッパイデ'ス), an accented one keeps its
+    // fall (タカ'イデス), where the dictionary's rule would put the fall on the adjective's last mora.
+    const bool copulaAsAfterNoun = is(w.conjugation, Text::AccentCopulaConjugation)
+        && (is(prev.partOfSpeech, Text::PosAdjective) || is(prev.partOfSpeech, Text::PosAdverb));
+    const QString prevPos = copulaAsAfterNoun ? tx(Text::PosNoun) : prev.partOfSpeech;
+    QString rule = pickRule(w.rule, prevPos, is(prevPos, Text::PosNoun) ? prevPos : head.partOfSpeech);
     // A flat phrase falls on the mora before ん (イク'ンデス), an accented one keeps its fall.
     if (isExplanatoryN(w))
         rule = QStringLiteral("F2@0");
@@ -281,16 +327,17 @@ void placeAccents(std::vector<AccentWord>& words)
         int nucleus = words[start].accent;
         int morae = countMorae(words[start].kana);
         bool kept = false; // the phrase's nucleus stays where it is
-        for (; end < words.size() && words[end].spoken && joins(words[end - 1], words[end]); ++end) {
+        for (; end < words.size() && words[end].spoken && joins(words[start], words[end - 1], words[end]); ++end) {
             const AccentWord& w = words[end];
             // ございます after a word that keeps its fall is a phrase of its own (ジューニ'バンデ/ゴザイマ'ス).
             if (nucleus != 0 && is(w.partOfSpeech, Text::PosAuxiliary) && !is(words[start].partOfSpeech, Text::PosAuxiliary)
                 && w.kana.startsWith(tx(Text::AccentPoliteAuxiliary)))
                 break;
             const AccentWord& prev = words[end - 1];
-            // A て-form with its own fall keeps it through the verbs after it (カ'イテイマス,
-            // カ'イテクダサイ), and so does どう through する (ド'ーシマスカ).
-            if (nucleus != 0 && ((isDependentVerb(w) && isTe(prev)) || isJoiningAdverb(words[start])))
+            // A phrase with its own fall keeps it through the verbs that follow a particle in it:
+            // after a て-form (カ'イテイマス, カ'イテクダサイ), a stem with the に of purpose
+            // (ミ'ニイキマス), と or ば (ダサ'ナイトイケマセン); and so does どう through する (ド'ーシマスカ).
+            if (nucleus != 0 && ((isDependentVerb(w) && is(prev.partOfSpeech, Text::PosParticle)) || isJoiningAdverb(words[start])))
                 kept = true;
             if (!kept)
                 nucleus = joinNucleus(nucleus, morae, words[start], prev, w);

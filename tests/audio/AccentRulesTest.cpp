@@ -1,6 +1,6 @@
 // The reader against tables written from a standard Tokyo accent dictionary: the rule table
 // (every pattern of conjugation, phrasing, numerals, homographs and counters, case by case) and
-// a held-out table of everyday sentences that no rule was tuned on.
+// held-out tables of everyday sentences that no rule was tuned on.
 #include "audio/KanaReader.h"
 
 #include <QFile>
@@ -52,27 +52,45 @@ TEST(AccentRulesTest, EveryPatternReadsAsTheTableMarks)
     }
 }
 
-// The goal is 98 % of readings and 95 % of accents; the accents are not there yet (83 % when
-// the table was first run), so the floors below hold what has been reached.
+// Held-out tables of everyday sentences, each written from the accent dictionary before the
+// reader was run on it, and the rates the reader keeps on them. The goal is 98 % of readings and
+// 95 % of accents; the floors hold what has been reached (the first table: 83 % of accents when
+// first run, 95 % since; the second: 91 % when first run, 100 % since; the third: 97 % of
+// readings and 93 % of accents when first run, 99 % and 96 % since).
+struct HeldOutTable {
+    const char* name;
+    double readings;
+    double accents;
+};
+
+const HeldOutTable kHeldOut[] = {
+    {"everyday-sentences.tsv", 0.99, 0.95},
+    {"daily-life-sentences.tsv", 0.99, 0.99},
+    {"errand-sentences.tsv", 0.99, 0.96},
+};
+
 TEST(AccentRulesTest, HeldOutEverydaySentencesKeepTheirRates)
 {
-    int readings = 0;
-    int accents = 0;
-    int total = 0;
-    for (const QStringList& row : tableRows("everyday-sentences.tsv")) {
-        ASSERT_EQ(row.size(), 2) << row.join(u'|').toStdString();
-        const QString got = KanaReader::accentedReading(row[0]);
-        ++total;
-        readings += katakanaOnly(got) == katakanaOnly(row[1]);
-        accents += got == row[1];
-        if (got != row[1])
-            std::cout << "miss: " << row[0].toStdString() << " expected " << row[1].toStdString() << " got "
-                      << got.toStdString() << '\n';
+    for (const HeldOutTable& table : kHeldOut) {
+        int readings = 0;
+        int accents = 0;
+        int total = 0;
+        for (const QStringList& row : tableRows(table.name)) {
+            ASSERT_EQ(row.size(), 2) << table.name << ": " << row.join(u'|').toStdString();
+            const QString got = KanaReader::accentedReading(row[0]);
+            ++total;
+            readings += katakanaOnly(got) == katakanaOnly(row[1]);
+            accents += got == row[1];
+            if (got != row[1])
+                std::cout << "miss: " << row[0].toStdString() << " expected " << row[1].toStdString() << " got "
+                          << got.toStdString() << '\n';
+        }
+        std::cout << table.name << ": readings " << readings << " of " << total << ", accents " << accents << " of "
+                  << total << '\n';
+        ASSERT_GT(total, 0) << table.name;
+        EXPECT_GE(static_cast<double>(readings) / total, table.readings) << table.name;
+        EXPECT_GE(static_cast<double>(accents) / total, table.accents) << table.name;
     }
-    std::cout << "readings " << readings << " of " << total << ", accents " << accents << " of " << total << '\n';
-    ASSERT_GT(total, 0);
-    EXPECT_GE(static_cast<double>(readings) / total, 0.98);
-    EXPECT_GE(static_cast<double>(accents) / total, 0.83);
 }
 
 } // namespace

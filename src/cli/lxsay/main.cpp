@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
+#include <QTextStream>
 
 #include <cstdio>
 
@@ -25,13 +26,14 @@ constexpr int kDeviceTailMs = 400;
 
 const char* const kUsageText =
     "usage: lxsay [--voice male|female] [--out FILE.wav] TEXT\n"
-    "       lxsay --reading TEXT\n"
+    "       lxsay --reading TEXT|-\n"
     "  Speaks TEXT (Japanese; speech tags such as \\Spd=80\\ , \\Pit=150\\  and\n"
     "  \\map=\"spoken\"=\"shown\"\\ allowed) and prints its duration in seconds.\n"
     "  --voice   the male (default) or the female voice\n"
     "  --out     write 44.1 kHz 16-bit stereo WAV to FILE instead of playing it\n"
     "  --reading print the spoken form instead: katakana, accent phrases separated\n"
-    "            by /, ' after the mora where the pitch falls (雨 ア'メ, 飴 アメ)\n";
+    "            by /, ' after the mora where the pitch falls (雨 ア'メ, 飴 アメ);\n"
+    "            with -, of each line of standard input, one line each\n";
 
 int usage(const char* problem = nullptr)
 {
@@ -57,6 +59,20 @@ double speakAloud(const QString& text, const QString& mode)
     });
     QCoreApplication::exec();
     return static_cast<double>(finishedAt - startedAt) / 1000;
+}
+
+// The spoken form with its accent. Pieces (between speech tags) are spoken apart: a phrase
+// ends with each.
+QString accentedReading(const QString& text)
+{
+    QString reading;
+    for (const SpeechPiece& piece : parseSpeechTags(text).pieces) {
+        const QString part = KanaReader::accentedReading(piece.spoken).trimmed();
+        if (!reading.isEmpty() && !part.isEmpty() && !reading.back().isPunct())
+            reading += u'/';
+        reading += part;
+    }
+    return reading;
 }
 
 } // namespace
@@ -88,16 +104,14 @@ int main(int argc, char** argv)
         return usage("the voice is male or female");
 
     const QString text = words.join(u' ');
+    if (reading && text == u"-") {
+        QTextStream in(stdin);
+        for (QString line; in.readLineInto(&line);)
+            std::printf("%s\n", accentedReading(line).toUtf8().constData());
+        return 0;
+    }
     if (reading) {
-        // Pieces (between speech tags) are spoken apart: a phrase ends with each.
-        QString reading;
-        for (const SpeechPiece& piece : parseSpeechTags(text).pieces) {
-            const QString part = KanaReader::accentedReading(piece.spoken).trimmed();
-            if (!reading.isEmpty() && !part.isEmpty() && !reading.back().isPunct())
-                reading += u'/';
-            reading += part;
-        }
-        std::printf("%s\n", reading.toUtf8().constData());
+        std::printf("%s\n", accentedReading(text).toUtf8().constData());
         return 0;
     }
     const QString mode = speechEngine().modeIds().at(voice == u"male" ? 0 : 1);
