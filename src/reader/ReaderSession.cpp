@@ -282,6 +282,9 @@ void ReaderSession::startUp()
         m_cast.PlayGreeting(s);
     }
     m_bar.centreOnce = true;
+    // Before the first sentence: its readings on the word bar, like its speech, come from the
+    // stored readings, without the dictionary.
+    loadKnownReadings();
     m_engine.startAt(m_settings.AutoSave ? m_settings.LoadCurIndex : 0);
     m_bar.raise();
     m_cast.ShowCharacters();
@@ -299,9 +302,6 @@ void ReaderSession::startUp()
     m_content->setFailureChannel([this](const package::PackageError& error) {
         m_shell.showError(tx(Text::ContentEntryDamaged).arg(error.check));
     });
-    // Right after the first sentence is on its way: the speech starts after the greetings,
-    // and by then it reads the built-in sentences without the dictionary.
-    clock().singleShot(0, this, [this] { loadKnownReadings(); });
 }
 
 void ReaderSession::loadKnownReadings()

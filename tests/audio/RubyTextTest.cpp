@@ -3,10 +3,10 @@
 // the one `lxsay --reading` marks.
 #include "audio/RubyText.h"
 
+#include "BuiltInSentences.h"
 #include "audio/KanaReader.h"
 #include "audio/PitchAccent.h"
 
-#include <QDir>
 #include <QFile>
 #include <QStringList>
 
@@ -25,21 +25,6 @@ std::vector<QStringList> tableRows(const QString& path)
         if (!line.isEmpty() && !line.startsWith(u'#'))
             rows.push_back(line.split(u'\t'));
     return rows;
-}
-
-// The Japanese sentences of the built-in scenes (a line: sentence, three spaces, translation).
-QStringList builtInSentences()
-{
-    QStringList sentences;
-    const QDir scenes(QStringLiteral(TALVORA_CONTENT_SOURCE_DIR "/scenes"));
-    for (const QString& name : scenes.entryList({QStringLiteral("*.txt")}, QDir::Files)) {
-        QFile file(scenes.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
-        for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
-            if (const qsizetype gap = line.indexOf(QStringLiteral("   ")); gap > 0 && !line.startsWith(u'#'))
-                sentences << line.left(gap).trimmed();
-    }
-    return sentences;
 }
 
 // The drawn pitch: H or L for each mora, / before each phrase but the first.
@@ -146,9 +131,9 @@ TEST(RubyTextTest, FuriganaAndPitchAsTheTableWritesThem)
 
 TEST(RubyTextTest, EveryBuiltInSentenceShowsWhatIsSpoken)
 {
-    const QStringList sentences = builtInSentences();
-    ASSERT_GT(sentences.size(), 100);
-    for (const QString& sentence : sentences) {
+    const auto pairs = talvora::testing::builtInSentencePairs();
+    ASSERT_GT(pairs.size(), 100);
+    for (const auto& [sentence, translation] : pairs) {
         const RubyText ruby = rubyText(sentence);
         int covered = 0;
         for (const RubySpan& span : ruby.spans) {
