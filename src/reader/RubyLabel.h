@@ -19,6 +19,8 @@ public:
     // The line as laid out for a width (0: one line).
     RubyLine line(qreal maxWidth = 0) const;
     QSize sizeHint() const override;
+    // In a layout the label keeps the room of its whole line.
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

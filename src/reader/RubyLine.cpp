@@ -19,6 +19,8 @@ constexpr qreal kMinReadingPixels = 9;
 constexpr qreal kAccentBand = 5;
 constexpr qreal kAccentLineY = 1.5;
 constexpr qreal kHookLength = 4.5;
+// Where a phrase starts high right after one that ended high, its line starts this far in.
+constexpr qreal kPhraseGap = 3;
 // Space between two spans, so that the hooks and spread texts of neighbours stay apart.
 constexpr qreal kCellGap = 1;
 
@@ -159,7 +161,7 @@ void RubyLine::paint(QPainter& painter, const QPointF& topLeft, const QColor& co
                    && boxes[e + 1].line == boxes[b].line && !boxes[e].mora->nucleus)
                 ++e;
             const qreal y = topLeft.y() + boxes[b].line * lineHeight() + kAccentLineY * m_unit;
-            const qreal from = boxes[b].from + m_unit;
+            const qreal from = boxes[b].from + (boxes[b].mora->phraseStart ? kPhraseGap : 1) * m_unit;
             const qreal to = boxes[e].to - (boxes[e].mora->nucleus ? m_unit : 0);
             painter.drawLine(QPointF(from, y), QPointF(to, y));
             if (boxes[e].mora->nucleus)
