@@ -282,9 +282,6 @@ void ReaderSession::startUp()
         m_cast.PlayGreeting(s);
     }
     m_bar.centreOnce = true;
-    // Before the first sentence: its readings on the word bar, like its speech, come from the
-    // stored readings, without the dictionary.
-    loadKnownReadings();
     m_engine.startAt(m_settings.AutoSave ? m_settings.LoadCurIndex : 0);
     m_bar.raise();
     m_cast.ShowCharacters();
@@ -302,12 +299,16 @@ void ReaderSession::startUp()
     m_content->setFailureChannel([this](const package::PackageError& error) {
         m_shell.showError(tx(Text::ContentEntryDamaged).arg(error.check));
     });
+    // Right after the first sentence is on its way: the speech starts after the greetings,
+    // and by then it reads the built-in sentences without the dictionary.
+    clock().singleShot(0, this, [this] { loadKnownReadings(); });
 }
 
 void ReaderSession::loadKnownReadings()
 {
-    if (!m_content->hasEntry(tx(Text::KanaReadingsEntry)))
+    if (m_knownReadingsLoaded || !m_content->hasEntry(tx(Text::KanaReadingsEntry)))
         return;
+    m_knownReadingsLoaded = true;
     TLxJS readings;
     readings.loadFromBytes(m_content->extract(tx(Text::KanaReadingsEntry)));
     audio::KanaReader::addKnownReadings(readings.Lines);
@@ -369,6 +370,10 @@ void ReaderSession::hideSceneLabel()
 
 void ReaderSession::showSentence(const QString& japanese, const QString& chinese)
 {
+    // The bar's readings of a built-in sentence come from the stored readings too: the first
+    // sentence comes before they would be loaded otherwise (its speech request is on its way).
+    if (m_settings.ShowReading > 0)
+        loadKnownReadings();
     m_bar.showSentence(japanese, chinese);
 }
 
