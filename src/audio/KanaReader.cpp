@@ -31,6 +31,7 @@ constexpr int kGroupField = 2;
 constexpr int kConjugationField = 4;
 constexpr int kInflectionField = 5;
 constexpr int kBaseFormField = 6;
+constexpr int kReadingField = 7;
 constexpr int kPronunciationField = 8;
 constexpr int kAccentField = 9;
 constexpr int kRuleField = 10;
@@ -162,6 +163,7 @@ struct Word {
     QString group;       // the dictionary's third field, e.g. 助数詞 for a suffix that counts
     QString inflection;  // the conjugated form, e.g. 未然形
     QString baseForm;
+    QString spelling; // the dictionary's reading field; empty: spelled as `kana` is spoken
 };
 
 // MeCab's tagger is not reentrant: one instance, one caller at a time.
@@ -309,9 +311,30 @@ std::vector<int> byteToIndex(const QString& text, qsizetype byteCount)
 
 Word plainWord(const QString& surface, int position)
 {
-    if (isKanaOrPunctuation(surface))
-        return {position, static_cast<int>(surface.size()), toKatakana(surface), true, {}, {}, 0, {}};
-    return {position, static_cast<int>(surface.size()), surface, false, {}, {}, 0, {}};
+    const bool kana = isKanaOrPunctuation(surface);
+    Word w{position, static_cast<int>(surface.size()), kana ? toKatakana(surface) : surface, kana, {}, {}, 0, {}};
+    w.spelling = w.kana;
+    return w;
+}
+
+// A reading made by our rules (numbers, overrides) spelled as a dictionary would: a long vowel
+// written with the kana of its sound, う after an o-sound and い after an e-sound as in
+// Sino-Japanese words (ジュー じゅう, セー せい).
+QString spelledLikeSpoken(const QString& kana)
+{
+    static const QString rows[] = {QStringLiteral("アカガサザタダナハバパマヤャラワァ"), QStringLiteral("イキギシジチヂニヒビピミリィ"),
+                                   QStringLiteral("ウクグスズツヅヌフブプムユュルゥ"), QStringLiteral("エケゲセゼテデネヘベペメレェ"),
+                                   QStringLiteral("オコゴソゾトドノホボポモヨョロヲォ")};
+    static const QString spelledAs = QStringLiteral("アイウイウ");
+    QString out = kana;
+    for (qsizetype i = 1; i < out.size(); ++i) {
+        if (out.at(i) != u'ー')
+            continue;
+        for (int row = 0; row < 5; ++row)
+            if (rows[row].contains(out.at(i - 1)))
+                out[i] = spelledAs.at(row);
+    }
+    return out;
 }
 
 // The dictionary's words of `text`, which starts at `offset` of the whole text; the gaps
@@ -342,6 +365,7 @@ std::vector<Word> analyze(const QString& text, int offset, const std::vector<int
         // A set phrase (ありがとう:ございます) is one entry of several words, each with its
         // own accent; it is split where its base form shows the words' surfaces.
         const QStringList prons = pron.split(u':');
+        const QStringList spellings = field(kReadingField).split(u':');
         const QStringList accents = field(kAccentField).split(u':');
         QStringList surfaces = field(kBaseFormField).split(u':');
         if (surfaces.size() != prons.size() || surfaces.join(QString()) != surface)
@@ -360,10 +384,13 @@ std::vector<Word> analyze(const QString& text, int offset, const std::vector<int
             w.group = field(kGroupField);
             w.inflection = field(kInflectionField);
             w.baseForm = field(kBaseFormField);
+            if (!kana.isEmpty() && spellings.size() == prons.size())
+                w.spelling = surfaces.size() == 1 ? spellings.join(QString()) : spellings[k];
             for (auto fix = wordFixes().constFind(surfaces[k]); fix != wordFixes().cend() && fix.key() == surfaces[k]; ++fix)
                 if (fix->partOfSpeech.isEmpty() || fix->partOfSpeech == w.partOfSpeech) {
                     w.kana = fix->kana;
                     w.accent = fix->accent;
+                    w.spelling.clear();
                     break;
                 }
             words.push_back(w);
@@ -562,6 +589,7 @@ void readPersonWord(const QString& text, std::vector<Word>& words)
             continue;
         words[i].kana = personKana;
         words[i].accent = personAccent;
+        words[i].spelling.clear();
         // A person is a noun of its own, as 人 is: a phrase of its own (タオ'レタ/カタ'ワ).
         words[i].subclass = tx(Text::PosGeneral);
     }
@@ -578,6 +606,7 @@ void readAdjectivesNotVerbs(const QString& text, std::vector<Word>& words)
         for (const QString& e : entries)
             if (e.section(u'=', 0, 0) == surface) {
                 std::tie(w.kana, w.accent) = unmark(e.section(u'=', 1));
+                w.spelling.clear();
                 w.partOfSpeech = tx(Text::PosAdjective);
                 w.baseForm = surface;
             }
@@ -640,6 +669,7 @@ void readByObject(const QString& text, std::vector<Word>& words)
         if (!object) {
             w.kana = entry.section(u'>', 1) + w.kana.mid(transitive.size());
             w.accent = 0;
+            w.spelling.clear();
         }
     }
 }
@@ -697,6 +727,7 @@ void readByContext(const QString& text, std::vector<Word>& words)
         if (!entry || !w.kana.startsWith(wrong))
             continue;
         w.kana = (other ? entry->other : entry->usual) + w.kana.mid(wrong.size());
+        w.spelling.clear();
         if (entry->accented)
             w.accent = other ? entry->otherAccent : entry->usualAccent;
     }
@@ -714,6 +745,7 @@ void readFullWord(const QString& text, std::vector<Word>& words)
             continue;
         Word& w = words[i];
         w.partOfSpeech = tx(Text::PosNoun);
+        w.spelling.clear();
         if ((i > 0 && surface(i - 1) == tx(Text::KanaFullAfterParticle)) || after.contains(surface(i + 1))) {
             w.kana = tx(Text::KanaFullReading);
             w.accent = 0;
@@ -822,6 +854,15 @@ void fixSuffixRules(const QString& text, std::vector<Word>& words)
                 words[i].rule = e.section(u'=', 1);
 }
 
+// How a dictionary spells the word: as the dictionary has it, else by the spoken form; the ten
+// of a number said トー is とお (十日 とおか).
+QString spellingOf(const Word& w)
+{
+    if (!w.spelling.isEmpty())
+        return w.spelling;
+    return spelledLikeSpoken(w.subclass == tx(Text::PosNumeral) ? QString(w.kana).replace(QStringLiteral("トー"), QStringLiteral("トオ")) : w.kana);
+}
+
 QList<KanaToken> readTokens(const QString& text)
 {
     std::vector<Word> dictionary = analyze(text, 0);
@@ -849,7 +890,7 @@ QList<KanaToken> readTokens(const QString& text)
     QList<KanaToken> tokens;
     for (size_t i = 0; i < words.size(); ++i)
         tokens.append({words[i].position, words[i].length, words[i].kana, words[i].known, accents[i].phraseStart,
-                       accents[i].nucleus});
+                       accents[i].nucleus, spellingOf(words[i])});
     return tokens;
 }
 
@@ -857,8 +898,9 @@ QList<KanaToken> readTokens(const QString& text)
 
 namespace {
 
-// A line: the text, then one field per token "position,length,known,accent,kana",
-// tab-separated; the accent is the nucleus, after '/' when a phrase starts there.
+// A line: the text, then one field per token "position,length,known,accent,spelling,kana",
+// tab-separated; the accent is the nucleus, after '/' when a phrase starts there; the spelling
+// is left empty where it is the kana.
 constexpr QChar kFieldSeparator = u'\t';
 
 // The tokens of a stored line's fields; nullopt when they are damaged.
@@ -867,7 +909,7 @@ std::optional<QList<KanaToken>> parseTokenFields(const QString& fields)
     QList<KanaToken> tokens;
     for (const QString& field : fields.split(kFieldSeparator)) {
         const QStringList parts = field.split(u',');
-        bool ok = parts.size() >= 5;
+        bool ok = parts.size() >= 6;
         KanaToken t;
         t.position = ok ? parts[0].toInt(&ok) : 0;
         t.length = ok ? parts[1].toInt(&ok) : 0;
@@ -876,7 +918,8 @@ std::optional<QList<KanaToken>> parseTokenFields(const QString& fields)
         if (!ok)
             return std::nullopt;
         t.known = parts[2] == u"1";
-        t.kana = field.section(u',', 4);
+        t.kana = field.section(u',', 5);
+        t.spelling = parts[4].isEmpty() ? t.kana : parts[4];
         tokens.append(t);
     }
     return tokens;
@@ -911,14 +954,14 @@ struct KnownReadings {
         const int lead = static_cast<int>(text.indexOf(trimmed));
         QList<KanaToken> moved;
         if (lead > 0)
-            moved.append({0, lead, text.left(lead), true});
+            moved.append({0, lead, text.left(lead), true, false, 0, text.left(lead)});
         for (KanaToken t : *tokens) {
             t.position += lead;
             moved.append(t);
         }
         const int end = lead + static_cast<int>(trimmed.size());
         if (end < text.size())
-            moved.append({end, static_cast<int>(text.size()) - end, text.mid(end), true});
+            moved.append({end, static_cast<int>(text.size()) - end, text.mid(end), true, false, 0, text.mid(end)});
         return moved;
     }
 };
@@ -942,7 +985,7 @@ QString KanaReader::knownReadingLine(const QString& text)
     for (const KanaToken& t : tokens(text))
         line += kFieldSeparator + QString::number(t.position) + u',' + QString::number(t.length) + u','
             + (t.known ? u'1' : u'0') + u',' + (t.phraseStart ? QStringLiteral("/") : QString())
-            + QString::number(t.nucleus) + u',' + t.kana;
+            + QString::number(t.nucleus) + u',' + (t.spelling == t.kana ? QString() : t.spelling) + u',' + t.kana;
     return line;
 }
 

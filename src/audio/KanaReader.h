@@ -22,6 +22,9 @@ struct KanaToken {
     bool known = true;
     bool phraseStart = false; // an accent phrase starts with this word
     int nucleus = 0;          // the pitch falls after this mora of `kana` (from 1); 0: not here
+    // `kana` as a dictionary spells the word, mora for mora: セイ where the voice says セー, ハ
+    // of the particle spoken ワ, ヲ of オ. For furigana.
+    QString spelling;
 };
 
 class KanaReader {

@@ -176,12 +176,11 @@ struct Syllable {
 constexpr double kAccentSemitones = 2.0;
 constexpr double kGlideMs = 30;
 
-// The syllables of the spoken tokens with the Tokyo pitch of every mora: the first mora of a
-// phrase is low unless it carries the nucleus, the morae up to the nucleus are high, the rest
-// low (all high after the first in a flat phrase). ッ has no syllable of its own.
-std::vector<Syllable> accentSyllables(const QList<KanaToken>& tokens)
+} // namespace
+
+QList<QList<SpokenMora>> spokenMorae(const QList<KanaToken>& tokens)
 {
-    std::vector<Syllable> out;
+    QList<QList<SpokenMora>> out;
     int mora = 0;    // in the phrase, from 1
     int nucleus = 0; // of the phrase
     for (qsizetype t = 0; t < tokens.size(); ++t) {
@@ -195,17 +194,32 @@ std::vector<Syllable> accentSyllables(const QList<KanaToken>& tokens)
                 before += countMorae(tokens[u].kana);
             }
         }
+        QList<SpokenMora>& morae = out.emplace_back();
         for (const QString& m : splitMorae(speakable(tokens[t].kana))) {
             if (m.front().isPunct() || m.front().isSpace())
                 continue;
             ++mora;
-            const int level = nucleus == 1 ? (mora == 1 ? 1 : -1) : mora == 1 ? -1 : nucleus == 0 || mora <= nucleus ? 1 : -1;
-            if (m == u"ー" && !out.empty())
-                out.back().endLevel = level;
-            else if (m != u"ッ")
-                out.push_back({level, level});
+            const bool high = nucleus == 1 ? mora == 1 : mora != 1 && (nucleus == 0 || mora <= nucleus);
+            morae.append({m, high, mora == 1, mora == nucleus});
         }
     }
+    return out;
+}
+
+namespace {
+
+// The syllables of the spoken tokens with the pitch of their morae. ッ has no syllable of its own.
+std::vector<Syllable> accentSyllables(const QList<KanaToken>& tokens)
+{
+    std::vector<Syllable> out;
+    for (const QList<SpokenMora>& morae : spokenMorae(tokens))
+        for (const SpokenMora& m : morae) {
+            const int level = m.high ? 1 : -1;
+            if (m.kana == u"ー" && !out.empty())
+                out.back().endLevel = level;
+            else if (m.kana != u"ッ")
+                out.push_back({level, level});
+        }
     return out;
 }
 

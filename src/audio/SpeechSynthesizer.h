@@ -4,8 +4,10 @@
 // (PitchShaper), syllable by syllable as espeak-ng's phoneme events time them. espeak-ng is not reentrant, so one thread of its own runs every
 // synthesis in request order; the audio (44.1 kHz stereo) and the word marks flow into a
 // stream that the utterance in the mix reads while it is still being written.
+#include "audio/KanaReader.h"
 #include "audio/SpeechTags.h"
 
+#include <QList>
 #include <QString>
 
 #include <atomic>
@@ -77,6 +79,18 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+// A mora as the voice speaks it, with the Tokyo pitch the speech gives it: the first mora of an
+// accent phrase is low unless it carries the nucleus, the morae up to the nucleus are high, the
+// rest low (all high after the first in a flat phrase).
+struct SpokenMora {
+    QString kana;
+    bool high = false;
+    bool phraseStart = false; // the first mora of an accent phrase
+    bool nucleus = false;     // the pitch falls after this mora
+};
+// The spoken morae of each token (none for punctuation, spaces and what is not read).
+QList<QList<SpokenMora>> spokenMorae(const QList<KanaToken>& tokens);
 
 // The espeak-ng voice of a speech engine mode id (the male voice for an unknown id).
 QString voiceForMode(const QString& modeId);

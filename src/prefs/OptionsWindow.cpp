@@ -298,6 +298,13 @@ QWidget* OptionsWindow::appearancePage()
     auto* fonts = new QVBoxLayout;
     fonts->addWidget(linePanel(false));
     fonts->addWidget(linePanel(true));
+    m_showReading = named(new QComboBox, "ShowReading", tx(Text::OptionsShowReadingHint));
+    m_showReading->addItems({tx(Text::MenuShowReadingNone), tx(Text::MenuShowReadingKana), tx(Text::MenuShowReadingAccent)});
+    connect(m_showReading, &QComboBox::currentIndexChanged, this, [this](int i) { m_logic.edited.ShowReading = i; });
+    auto* reading = new QHBoxLayout;
+    reading->addWidget(new QLabel(tx(Text::OptionsShowReading)));
+    reading->addWidget(m_showReading, 1);
+    fonts->addLayout(reading);
     auto* page = new QWidget;
     auto* layout = new QHBoxLayout(page);
     layout->addWidget(group(tx(Text::OptionsSkinGroup), skins));
@@ -576,7 +583,9 @@ void OptionsWindow::sync()
                                        QSignalBlocker(m_interval), QSignalBlocker(m_agentA), QSignalBlocker(m_agentB),
                                        QSignalBlocker(m_voiceA), QSignalBlocker(m_voiceB), QSignalBlocker(m_lines[0].name),
                                        QSignalBlocker(m_lines[0].size), QSignalBlocker(m_lines[1].name),
-                                       QSignalBlocker(m_lines[1].size), QSignalBlocker(m_musicVolume)};
+                                       QSignalBlocker(m_lines[1].size), QSignalBlocker(m_musicVolume),
+                                       QSignalBlocker(m_showReading)};
+    m_showReading->setCurrentIndex(l.edited.ShowReading);
     m_speed->setCurrentIndex(l.edited.AgentSuDu);
     m_pitch->setCurrentIndex(l.edited.AgentYinDiao);
     m_repeat->setValue(l.edited.AgentRepeat);

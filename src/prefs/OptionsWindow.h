@@ -96,6 +96,7 @@ private:
     QPushButton* m_upBtn;
     QPushButton* m_downBtn;
     QSlider* m_musicVolume;
+    QComboBox* m_showReading;
     int m_musicRow = -1;
     QList<TranslucencyPanel> m_translucency;
     QCheckBox* m_agzFace;

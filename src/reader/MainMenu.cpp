@@ -97,6 +97,11 @@ MainMenu::MainMenu(QWidget* owner)
     add(top, "PlayStopRead", tx(Text::MenuPlayStopRead), C::PlayStop, 0);
     add(top, "AutoShowCWordMenuItem", tx(Text::MenuAutoShowCWordMenuItem), C::ShowChinese)->setCheckable(true);
     add(top, "AutoShowEWordMenuItem", tx(Text::MenuAutoShowEWordMenuItem), C::ShowJapanese)->setCheckable(true);
+    QMenu* reading = addSubmenu(top, "ShowReadingMenu", tx(Text::MenuShowReadingMenu));
+    auto* readingGroup = new QActionGroup(this);
+    add(reading, "ShowReadingNone", tx(Text::MenuShowReadingNone), C::ShowReading, 0, readingGroup);
+    add(reading, "ShowReadingKana", tx(Text::MenuShowReadingKana), C::ShowReading, 1, readingGroup);
+    add(reading, "ShowReadingAccent", tx(Text::MenuShowReadingAccent), C::ShowReading, 2, readingGroup);
     separator(top, "N11");
     QMenu* faces = addSubmenu(top, "FaceMenu", tx(Text::MenuFaceMenu));
     auto* faceGroup = new QActionGroup(this);
@@ -342,6 +347,7 @@ void MainMenu::applySettings(const Settings& s)
     check("AutoCenterMenuItem", s.AutoCenter);
     check("AutoShowCWordMenuItem", s.AutoShowCWord);
     check("AutoShowEWordMenuItem", s.AutoShowEWord);
+    checkTag("ShowReadingMenu", s.ShowReading);
     checkTag("FaceMenu", s.NFaceIndex);
     markMusicModes(s);
 }

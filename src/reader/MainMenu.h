@@ -41,6 +41,7 @@ enum class MenuCommand {
     HideMenu,
     MusicMode,          // 1 auto-play, 2 repeat, 3 random, 4 single track
     MusicPlay,          // 1 previous, 2 play, 3 pause, 4 next
+    ShowReading,        // 0 nothing, 1 furigana, 2 furigana and pitch accent
 };
 
 class MainMenu : public QObject {

@@ -107,6 +107,11 @@ void bindReaderCommands(ReaderSession& session)
     });
     m.setHandler(C::ShowChinese, [&session](int, bool) { toggleLine(session, true); });
     m.setHandler(C::ShowJapanese, [&session](int, bool) { toggleLine(session, false); });
+    m.setHandler(C::ShowReading, [&session](int tag, bool) {
+        Settings edited = session.settings();
+        edited.ShowReading = tag;
+        session.changeSettings(edited);
+    });
     m.setHandler(C::Skin, [&session](int tag, bool) { chooseSkin(session, tag); });
     m.setHandler(C::PlayStop, [&engine](int, bool) { engine.PlayStopReadClick(); });
     m.setHandler(C::Help, [&session](int, bool) { session.shell().open(session.files().programDir() + tx(Text::HelpFile)); });

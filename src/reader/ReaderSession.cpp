@@ -309,8 +309,9 @@ void ReaderSession::startUp()
 
 void ReaderSession::loadKnownReadings()
 {
-    if (!m_content->hasEntry(tx(Text::KanaReadingsEntry)))
+    if (m_knownReadingsLoaded || !m_content->hasEntry(tx(Text::KanaReadingsEntry)))
         return;
+    m_knownReadingsLoaded = true;
     TLxJS readings;
     readings.loadFromBytes(m_content->extract(tx(Text::KanaReadingsEntry)));
     audio::KanaReader::addKnownReadings(readings.Lines);
@@ -372,6 +373,10 @@ void ReaderSession::hideSceneLabel()
 
 void ReaderSession::showSentence(const QString& japanese, const QString& chinese)
 {
+    // The bar's readings of a built-in sentence come from the stored readings too: the first
+    // sentence comes before they would be loaded otherwise (its speech request is on its way).
+    if (m_settings.ShowReading > 0)
+        loadKnownReadings();
     m_bar.showSentence(japanese, chinese);
 }
 

@@ -122,6 +122,7 @@ private:
     void onSceneLoaded();
     void characterClicked();
     void characterDoubleClicked();
+    // Once: the readings the content builder stored for the built-in sentences.
     void loadKnownReadings();
 
     const UserFiles& m_files;
@@ -144,6 +145,7 @@ private:
     std::map<QString, std::unique_ptr<QDialog>> m_modeless;
     agent::Request m_lastSpeech;
     bool m_shutDown = false;
+    bool m_knownReadingsLoaded = false;
 };
 
 } // namespace talvora

@@ -31,7 +31,8 @@ Layout layout(int clientWidth, const Label& english, const Label& chinese, bool 
 {
     Layout out;
     int wrappedHeight = 0;
-    int englishHeight = english.height;
+    // The readings sit above the Japanese line: the line is that much taller, and so is the bar.
+    int englishHeight = english.height + english.rubyHeight;
     int chineseHeight = chinese.height;
     int englishWidth = english.width;
     int chineseWidth = chinese.width;
@@ -48,14 +49,15 @@ Layout layout(int clientWidth, const Label& english, const Label& chinese, bool 
     if (!out.chineseHint.isEmpty() && showFull) {
         out.chineseWrapped = true;
         chineseWidth = wrapWidth;
-        wrappedHeight = wrappedHeight != 0 ? chineseHeight + wrappedHeight : chineseHeight + kBaseHeight + kBaseTop;
+        wrappedHeight = wrappedHeight != 0 ? chineseHeight + wrappedHeight
+                                           : chineseHeight + kBaseHeight + kBaseTop + english.rubyHeight;
         chineseHeight *= 2;
     }
 
     out.barWidth = clientWidth;
     const bool both = english.visible && chinese.visible;
     if (both)
-        out.barHeight = showFull && wrappedHeight != 0 ? wrappedHeight : kBaseHeight;
+        out.barHeight = showFull && wrappedHeight != 0 ? wrappedHeight : kBaseHeight + english.rubyHeight;
     else
         out.barHeight = std::max(33, 2 * kBaseTop + (english.visible ? englishHeight : chineseHeight));
     out.clientHeight = kBarTop + out.barHeight + 2;

@@ -21,6 +21,7 @@ struct Label {
     int width = 0;  // natural width of the text
     int height = 0; // height of one line
     bool visible = true;
+    int rubyHeight = 0; // the readings' band above each line, when they are shown
 };
 
 struct Layout {

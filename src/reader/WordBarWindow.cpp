@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QScreen>
 
+#include <cmath>
+
 namespace talvora {
 
 using namespace wordbar;
@@ -31,6 +33,7 @@ WordBarWindow::WordBarWindow(Settings& settings, QWidget* parent)
     , m_englishWord(new QLabel(m_wordShowBar))
     , m_chineseWord(new QLabel(m_wordShowBar))
     , m_sceneContent(new QLabel(m_wordShowBar))
+    , m_rubyWord(new RubyLabel(m_wordShowBar))
     , m_balloon(new LxBalloonHint(this))
     , m_autoHideTimer(clock().createTimer(this))
     , m_slideTimer(clock().createTimer(this))
@@ -52,7 +55,9 @@ WordBarWindow::WordBarWindow(Settings& settings, QWidget* parent)
     m_sceneContent->setFont(sceneFont);
     m_sceneContent->setStyleSheet(QStringLiteral("color: rgb(0, 64, 64)"));
     m_sceneContent->hide();
-    for (QLabel* label : {m_englishWord, m_chineseWord, m_sceneContent})
+    m_rubyWord->setObjectName(QStringLiteral("RubyWord"));
+    m_rubyWord->hide();
+    for (QWidget* label : std::initializer_list<QWidget*>{m_englishWord, m_chineseWord, m_sceneContent, m_rubyWord})
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     pointerPosition = [] { return QCursor::pos(); };
@@ -89,8 +94,10 @@ void WordBarWindow::settingsChanged(const SettingsChange& change)
 {
     if (change.anyChanged(&Settings::EFontName, &Settings::EFontColor, &Settings::EFontSize, &Settings::CFontName,
                           &Settings::CFontColor, &Settings::CFontSize, &Settings::AutoShowEWord,
-                          &Settings::AutoShowCWord, &Settings::AutoCiXing))
+                          &Settings::AutoShowCWord, &Settings::AutoCiXing, &Settings::ShowReading))
         applyLabelSettings();
+    if (change.changed(&Settings::ShowReading) && !m_englishWord->text().isEmpty())
+        FitWordBar();
     if (change.changed(&Settings::AutoHide) && !m_settings.AutoHide) {
         if (y() < screenGeometry().top())
             move(x(), screenGeometry().top());
@@ -130,7 +137,26 @@ Label WordBarWindow::labelOf(const QLabel* label) const
 {
     const QFontMetrics metrics(label->font());
     const bool visible = label == m_englishWord ? m_settings.AutoShowEWord : m_settings.AutoShowCWord;
+    if (label == m_englishWord && showsReadings()) {
+        const RubyLine line = m_rubyWord->line();
+        return {label->text(), static_cast<int>(std::ceil(line.width())), metrics.height(), visible,
+                static_cast<int>(std::ceil(line.lineHeight())) - metrics.height()};
+    }
     return {label->text(), metrics.horizontalAdvance(label->text()), metrics.height(), visible};
+}
+
+bool WordBarWindow::showsReadings() const
+{
+    return m_settings.ShowReading > 0 && m_settings.AutoShowEWord && !m_englishWord->text().isEmpty();
+}
+
+void WordBarWindow::updateRuby()
+{
+    const ReadingMarks marks = readingMarks(m_settings.ShowReading);
+    if (showsReadings() && (m_rubyWord->ruby().text != m_englishWord->text() || m_rubyWord->marks() != marks))
+        m_rubyWord->setRuby(audio::rubyText(m_englishWord->text()), marks);
+    m_rubyWord->setVisible(showsReadings());
+    m_englishWord->setVisible(m_settings.AutoShowEWord && !showsReadings());
 }
 
 void WordBarWindow::setClientWidth(int width)
@@ -145,6 +171,8 @@ void WordBarWindow::LayoutWordBar()
     const Layout l = wordbar::layout(width(), labelOf(m_englishWord), labelOf(m_chineseWord), m_settings.ShowFull);
     m_englishWord->setWordWrap(l.englishWrapped);
     m_englishWord->setGeometry(l.english);
+    m_rubyWord->setWrapping(l.englishWrapped);
+    m_rubyWord->setGeometry(l.english);
     m_englishWord->setToolTip(l.englishHint);
     m_chineseWord->setWordWrap(l.chineseWrapped);
     m_chineseWord->setGeometry(l.chinese);
@@ -186,6 +214,7 @@ void WordBarWindow::showSentence(const QString& japanese, const QString& chinese
         trace::write(QStringLiteral("bar"), QStringLiteral("text"), japanese);
     m_englishWord->setText(japanese);
     m_chineseWord->setText(chinese);
+    updateRuby();
     if (dragging)
         RefreshWordHints();
     else
@@ -205,6 +234,7 @@ void WordBarWindow::showSceneCaption(const QString& caption)
 {
     m_englishWord->clear();
     m_chineseWord->clear();
+    updateRuby();
     m_sceneContent->setText(caption);
     m_sceneContent->adjustSize();
     m_sceneContent->show();
@@ -231,6 +261,9 @@ void WordBarWindow::applyLabelSettings()
     };
     apply(m_englishWord, m_settings.EFontName, m_settings.EFontSize, m_settings.EFontColor, m_settings.AutoShowEWord);
     apply(m_chineseWord, m_settings.CFontName, m_settings.CFontSize, m_settings.CFontColor, m_settings.AutoShowCWord);
+    m_rubyWord->setFont(m_englishWord->font());
+    m_rubyWord->setPalette(m_englishWord->palette());
+    updateRuby();
     m_snapDistance = m_settings.AutoCiXing ? 18 : 1;
 }
 
@@ -282,7 +315,8 @@ QString WordBarWindow::hintAt(const QPoint& pos) const
 {
     for (const QLabel* label : {m_englishWord, m_chineseWord}) {
         const QRect area(label->mapTo(this, QPoint(0, 0)), label->size());
-        if (label->isVisibleTo(this) && area.contains(pos))
+        const bool shown = label->isVisibleTo(this) || (label == m_englishWord && m_rubyWord->isVisibleTo(this));
+        if (shown && area.contains(pos))
             return label->toolTip();
     }
     return {};

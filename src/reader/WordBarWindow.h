@@ -5,6 +5,7 @@
 // work area's edges, slides up out of sight when auto-hide is on, and centres itself while
 // reading. The layout arithmetic lives in WordBarLayout.h.
 #include "reader/LxBalloonHint.h"
+#include "reader/RubyLabel.h"
 #include "reader/WordBarLayout.h"
 #include "support/Settings.h"
 #include "support/SettingsChange.h"
@@ -25,6 +26,9 @@ public:
     QLabel* englishWord() const { return m_englishWord; }
     QLabel* chineseWord() const { return m_chineseWord; }
     QLabel* sceneContent() const { return m_sceneContent; }
+    // The Japanese line with its readings, shown in place of englishWord() while ShowReading
+    // asks for them.
+    RubyLabel* rubyWord() const { return m_rubyWord; }
     QFrame* wordShowBar() const { return m_wordShowBar; }
     LxBalloonHint* balloonHint() const { return m_balloon; }
 
@@ -99,6 +103,9 @@ protected:
 private:
     const QScreen* currentScreen() const;
     wordbar::Label labelOf(const QLabel* label) const;
+    bool showsReadings() const;
+    // The readings follow the Japanese line's text and the setting.
+    void updateRuby();
     void setClientWidth(int width);
     void setTaskbarButton(bool shown);
     void slideStep();
@@ -108,6 +115,7 @@ private:
     QLabel* m_englishWord;
     QLabel* m_chineseWord;
     QLabel* m_sceneContent;
+    RubyLabel* m_rubyWord;
     LxBalloonHint* m_balloon;
     ClockTimer* m_autoHideTimer;
     ClockTimer* m_slideTimer;

@@ -118,6 +118,7 @@ const Key kKeys[] = {
     {"MessageWindowTM", &Settings::MessageWindowTM, Restored | Effects},
     {"MessageWindowTMV", &Settings::MessageWindowTMV, Restored | Effects, 128, 255},
     {"MusicVolume", &Settings::MusicVolume, Restored, 0, 100},
+    {"ShowReading", &Settings::ShowReading, Restored, 0, 2},
     {"ShowQMRMBTip", &Settings::ShowQMRMBTip, ReadOnly},
 };
 

@@ -71,6 +71,10 @@ struct Settings {
     // The background music's level under the speech, 0..100.
     int MusicVolume = 35;
 
+    // What the Japanese lines show above the text: 0 nothing, 1 furigana, 2 furigana and the
+    // pitch accent as spoken.
+    int ShowReading = 1;
+
     // Section Kelmora.
     bool AGZFace = false;
 

@@ -48,6 +48,7 @@ ToolDeclaration dictationTool()
             DictationWindow::Context d;
             d.source = source.get();
             d.cast = &c.cast;
+            d.showReading = [&c] { return c.settings.ShowReading; };
             d.bigScene = c.catalogue.bigScene;
             d.smallScene = c.catalogue.smallScene;
             d.ranking.rankingFile = c.session.rankingFile();

@@ -1,6 +1,7 @@
 #include "tools/DictationWindow.h"
 
 #include "reader/LxBalloonHint.h"
+#include "reader/RubyLabel.h"
 #include "agent/AgentCharacter.h"
 #include "reader/cast/CharacterCast.h"
 #include "support/ModalLoop.h"
@@ -22,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace talvora {
 
@@ -103,6 +105,9 @@ DictationWindow::DictationWindow(Context context, QWidget* parent)
     m_tip = new QLineEdit(this);
     m_tip->setObjectName(QStringLiteral("ETipEdit"));
     m_tip->setReadOnly(true);
+    m_reading = new RubyLabel(this);
+    m_reading->setObjectName(QStringLiteral("AnswerReading"));
+    m_reading->hide();
     m_difference = label(this, "DifferenceLabel");
     m_difference->setTextFormat(Qt::RichText);
     m_difference->hide();
@@ -139,7 +144,10 @@ DictationWindow::DictationWindow(Context context, QWidget* parent)
     grid->addWidget(new QLabel(QStringLiteral("中文："), this), 3, 0);
     grid->addWidget(m_chinese, 3, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("答案："), this), 4, 0);
-    grid->addWidget(m_tip, 4, 1, 1, 2);
+    auto* answer = new QVBoxLayout;
+    answer->addWidget(m_tip);
+    answer->addWidget(m_reading);
+    grid->addLayout(answer, 4, 1, 1, 2);
     grid->addWidget(m_difference, 5, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("日文："), this), 6, 0);
     grid->addWidget(m_answer, 6, 1, 1, 2);
@@ -228,6 +236,7 @@ void DictationWindow::ShowQuestion()
 {
     m_balloon->CancelHint();
     m_difference->hide();
+    m_reading->hide();
     m_settingText = true;
     m_answer->clear();
     m_settingText = false;
@@ -275,6 +284,7 @@ void DictationWindow::peek()
     if (!m_test.peek(m_tip->text()))
         return;
     m_tip->setText(m_test.sentence());
+    showAnswerReading();
     m_context.cast->PlayPeekReaction();
     showCounters();
 }
@@ -333,9 +343,17 @@ void DictationWindow::NextBtnClick()
     m_next->setText(buttonCaption(m_test.state()));
 }
 
+void DictationWindow::showAnswerReading()
+{
+    const ReadingMarks marks = readingMarks(m_context.showReading());
+    m_reading->setRuby(audio::rubyText(m_test.sentence()), marks);
+    m_reading->setVisible(marks != ReadingMarks::None);
+}
+
 void DictationWindow::showScored(bool right)
 {
     m_tip->setText(m_test.sentence());
+    showAnswerReading();
     if (!m_showChinese->isChecked())
         m_chinese->setText(m_test.translation());
     const bool sameReading = !right && dictation::readsTheSame(m_answer->text(), m_test.sentence());

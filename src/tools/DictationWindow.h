@@ -22,6 +22,7 @@ namespace talvora {
 
 class CharacterCast;
 class LxBalloonHint;
+class RubyLabel;
 
 class DictationWindow : public QDialog {
     Q_OBJECT
@@ -37,6 +38,8 @@ public:
         std::function<bool(const QString& question)> ask;
         // Prepares a ranking window opened from here (translucency).
         std::function<void(QWidget& window)> prepare;
+        // What is shown above a scored or peeked answer (ShowReading): its reading, its accent.
+        std::function<int()> showReading = [] { return 1; };
     };
 
     explicit DictationWindow(Context context, QWidget* parent = nullptr);
@@ -44,6 +47,8 @@ public:
 
     DictationTest& test() { return m_test; }
     QLineEdit* answerBox() const { return m_answer; }
+    // The answer's reading, shown once the question is scored or peeked at.
+    RubyLabel* answerReading() const { return m_reading; }
     QPushButton* scoreButton() const { return m_next; }
     QMenu* testMenu() const { return m_testMenu; }
 
@@ -59,6 +64,8 @@ private:
     void ShowQuestion();
     void showCounters();
     void showScored(bool right);
+    // The answer with its reading, once nothing is given away by it.
+    void showAnswerReading();
     void finish();
     void markTest();
     void onAnswerEdited();
@@ -80,6 +87,7 @@ private:
     QLabel* m_status;
     QLabel* m_chinese;
     QLineEdit* m_tip;
+    RubyLabel* m_reading;
     QLabel* m_difference;
     QLineEdit* m_answer;
     QPushButton* m_sayAgain;

@@ -48,7 +48,7 @@ TEST(SettingsStore, WritesKeysInFileOrderAndFirstExitOnce)
         "AnimateAgent", "AgentAutoSaveWZ", "AgentAName", "AgentBName", "AgentALeft", "AgentATop", "AgentBLeft",
         "AgentBTop", "AutoShowCWord", "AutoShowEWord", "AutoCenter", "AutoHide", "StartTip", "AutoSave",
         "LoadCurIndex", "AutoCiXing", "ShowFull", "AutoShowBalloon", "EFontName", "EFontColor", "EFontSize",
-        "CFontName", "CFontColor", "CFontSize", "MusicVolume", tx(Text::FirstExitKey), "ShowQMRMBTip", "", "[Kelmora]",
+        "CFontName", "CFontColor", "CFontSize", "MusicVolume", "ShowReading", tx(Text::FirstExitKey), "ShowQMRMBTip", "", "[Kelmora]",
         "AGZFace", ""};
     EXPECT_EQ(f.keysOf(tx(Text::SettingsFileName)), expected);
     EXPECT_EQ(f.opened, QStringList{f.programDir + tx(Text::FirstExitTarget)});

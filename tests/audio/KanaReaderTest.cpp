@@ -75,12 +75,13 @@ TEST(KanaReaderTest, KnownReadingsStandInForTheDictionary)
     const QString sentence = QStringLiteral("駅までは歩いて十五分です。");
     const QList<talvora::audio::KanaToken> fromDictionary = KanaReader::tokens(sentence);
     KanaReader::addKnownReadings({KanaReader::knownReadingLine(sentence),
-                                  QStringLiteral("登録済みの文\t0,6,1,/0,トーロクズミ"), QStringLiteral("broken line")});
+                                  QStringLiteral("登録済みの文\t0,6,1,/0,トウロクズミ,トーロクズミ"), QStringLiteral("broken line")});
     const auto known = KanaReader::tokens(sentence);
     ASSERT_EQ(known.size(), fromDictionary.size());
     for (qsizetype i = 0; i < known.size(); ++i) {
         EXPECT_EQ(known[i].position, fromDictionary[i].position);
         EXPECT_EQ(known[i].kana, fromDictionary[i].kana);
+        EXPECT_EQ(known[i].spelling, fromDictionary[i].spelling);
     }
     // A stored reading wins over the dictionary, also for the text with the spaces tags leave.
     EXPECT_EQ(KanaReader::read(QStringLiteral("登録済みの文")).kana, u"トーロクズミ");
@@ -88,6 +89,7 @@ TEST(KanaReaderTest, KnownReadingsStandInForTheDictionary)
     ASSERT_EQ(spaced.size(), 3);
     EXPECT_EQ(spaced[1].position, 1);
     EXPECT_EQ(spaced[1].kana, u"トーロクズミ");
+    EXPECT_EQ(spaced[1].spelling, u"トウロクズミ");
     EXPECT_EQ(spaced[2].position, 7);
 }
 

@@ -46,6 +46,10 @@ TEST_F(OptionsWindowTest, ControlsShowAndForwardTheValues)
     speed->setCurrentIndex(0);
     EXPECT_EQ(speed->toolTip(), "角色朗读速度：缓慢");
     EXPECT_EQ(logic->edited.AgentSuDu, 0);
+    auto* reading = w.findChild<QComboBox*>("ShowReading");
+    EXPECT_EQ(reading->currentIndex(), 1);
+    reading->setCurrentIndex(2);
+    EXPECT_EQ(logic->edited.ShowReading, 2);
     // Unticking both lines is impossible.
     auto* japanese = w.findChild<QCheckBox*>("AutoShowEWord");
     auto* chinese = w.findChild<QCheckBox*>("AutoShowCWord");

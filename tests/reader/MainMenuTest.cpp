@@ -43,6 +43,8 @@ TEST(MainMenu, CheckMarksMirrorTheSettings)
     EXPECT_EQ(checkedIn(menu.submenu("AgentSuDuMenu"))->text(), QStringLiteral("正常速度"));
     EXPECT_EQ(checkedIn(menu.submenu("AgentAFYMenu"))->objectName(), QStringLiteral("N58"));
     EXPECT_EQ(checkedIn(menu.submenu("AgentBFYMenu"))->objectName(), QStringLiteral("N59"));
+    EXPECT_EQ(checkedIn(menu.submenu("ShowReadingMenu"))->objectName(), QStringLiteral("ShowReadingKana"));
+    EXPECT_EQ(menu.submenu("ShowReadingMenu")->title(), QStringLiteral("读音注释"));
     EXPECT_TRUE(menu.item("AutoCenterMenuItem")->isChecked());
     EXPECT_FALSE(menu.item("AutoHideMenuItem")->isChecked());
     EXPECT_EQ(menu.item("ExitMenu")->text(), QStringLiteral("退出(&X)"));
@@ -155,6 +157,8 @@ TEST(MainMenu, EveryItemRunsItsCommandWithItsTag)
         {"RandomPlayMenu", C::MusicMode, 3},    {"SinglePlayMenu", C::MusicMode, 4},
         {"BackPlayMenu", C::MusicPlay, 1}, {"N4", C::MusicPlay, 2}, {"N39", C::MusicPlay, 3},
         {"N38", C::MusicPlay, 4}, {"N37", C::OpenTool, 3},
+        {"ShowReadingNone", C::ShowReading, 0}, {"ShowReadingKana", C::ShowReading, 1},
+        {"ShowReadingAccent", C::ShowReading, 2},
     };
     // Without a handler an item is offered disabled and does nothing.
     EXPECT_FALSE(menu.item("AboutMenu")->isEnabled());

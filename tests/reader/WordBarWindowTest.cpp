@@ -1,5 +1,8 @@
 #include "reader/WordBarWindow.h"
 #include "support/Clock.h"
+#include "BuiltInSentences.h"
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,7 @@ struct WordBarFixture : ::testing::Test {
     {
         Clock::setInstance(&clock);
         settings.EFontName = settings.CFontName = QStringLiteral("DejaVu Sans");
+        settings.ShowReading = 0; // the bar's own layout; the readings have tests of their own
         bar = std::make_unique<WordBarWindow>(settings);
         bar->setScreenGeometry({0, 0, 1280, 800}, {0, 0, 1280, 760});
         bar->pointerPosition = [this] { return pointer; };
@@ -180,4 +184,53 @@ TEST_F(WordBarFixture, ACutSentenceIsReadableInFullFromTheHint)
     EXPECT_EQ(bar->hintAt(overJapanese), wide);
     EXPECT_EQ(bar->hintAt(overChinese), QString()); // the translation fits: no hint
     EXPECT_EQ(bar->hintAt(QPoint(-5, -5)), QString());
+}
+
+TEST_F(WordBarFixture, ReadingsTakeALineAboveTheJapaneseOnlyWhenShown)
+{
+    const QString sentence = QStringLiteral("今日は三時に友達と会いました。");
+    struct Case {
+        int showReading;
+        bool ruby;
+    };
+    int lastHeight = 0;
+    for (const Case c : {Case{0, false}, Case{1, true}, Case{2, true}}) {
+        const Settings before = settings;
+        settings.ShowReading = c.showReading;
+        bar->settingsChanged(SettingsChange(before, settings));
+        bar->showSentence(sentence, QStringLiteral("今天三点见了朋友。"));
+        SCOPED_TRACE(c.showReading);
+        EXPECT_EQ(bar->rubyWord()->isVisibleTo(bar.get()), c.ruby);
+        EXPECT_EQ(bar->englishWord()->isVisibleTo(bar.get()), !c.ruby);
+        // Each mode adds to the one before: nothing, the readings, the accent above them.
+        EXPECT_GT(bar->height(), lastHeight);
+        lastHeight = bar->height();
+        if (c.ruby) {
+            const RubyLine line = bar->rubyWord()->line();
+            EXPECT_GE(bar->rubyWord()->height(), std::ceil(line.size().height()));
+            EXPECT_LE(bar->rubyWord()->geometry().bottom(), bar->chineseWord()->geometry().top());
+            EXPECT_EQ(bar->rubyWord()->ruby().marked(),
+                      QStringLiteral("{今日|きょう}は{三時|さんじ}に{友達|ともだち}と{会|あ}いました。"));
+        }
+    }
+    EXPECT_EQ(bar->height(), 2 + 51 + 2 + bar->rubyWord()->height() - bar->englishWord()->fontMetrics().height());
+    // With the Japanese line hidden the readings go with it.
+    settings.AutoShowEWord = false;
+    bar->applyLabelSettings();
+    EXPECT_FALSE(bar->rubyWord()->isVisibleTo(bar.get()));
+}
+
+TEST_F(WordBarFixture, TheLongestSentenceWithReadingsFitsASmallScreen)
+{
+    settings.ShowReading = 2;
+    bar->setScreenGeometry({0, 0, 800, 600}, {0, 0, 800, 570});
+    bar->applyLabelSettings();
+    const auto [japanese, chinese] = talvora::testing::longestBuiltInSentence();
+    bar->showSentence(japanese, chinese);
+    EXPECT_LE(bar->width(), 800);
+    EXPECT_LE(bar->height(), 600 / 4);
+    const RubyLine line = bar->rubyWord()->line(bar->rubyWord()->width());
+    EXPECT_LE(line.width(), bar->rubyWord()->width());
+    EXPECT_LE(line.size().height(), bar->rubyWord()->height());
+    EXPECT_LE(bar->rubyWord()->geometry().bottom(), bar->chineseWord()->geometry().top());
 }

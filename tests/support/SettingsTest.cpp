@@ -36,6 +36,7 @@ TEST(Settings, MissingOrGarbageFileGivesDefaults)
         EXPECT_TRUE(s.ShowQMRMBTip);
         EXPECT_EQ(s.EFontColor, QColor(0, 0, 128));
         EXPECT_EQ(s.MusicVolume, 35); // files written before the key existed
+        EXPECT_EQ(s.ShowReading, 1);
     }
 }
 
@@ -75,6 +76,9 @@ TEST(Settings, RangesAndNotations)
         {"MusicVolume=100", &Settings::MusicVolume, 100},
         {"MusicVolume=101", &Settings::MusicVolume, 35},
         {"MusicVolume=-1", &Settings::MusicVolume, 35},
+        {"ShowReading=0", &Settings::ShowReading, 0},
+        {"ShowReading=2", &Settings::ShowReading, 2},
+        {"ShowReading=3", &Settings::ShowReading, 1},
     };
     for (const Case& c : cases) {
         const Settings s = readFrom(QByteArray("[Talvora]\n") + c.line + "\n");
@@ -153,7 +157,7 @@ TEST(Settings, RestoreDefaultsKeepsPositionPlaylistAndTip)
     Settings s = readFrom("[Talvora]\nNFaceIndex=9\nStartTip=0\nBigScene=3\nSmallScene=2\nIsCustomScene=1\n"
                           "CSSmallScene=1\nLoadCurIndex=5\nMusicIndex=2\nFirstRun=0\nShowQMRMBTip=0\n"
                           "AgentRepeat=7\nAgentInterval=9000\nAutoHide=1\nEFontSize=15\nAgentALeft=5\n"
-                          "RandomPlay=1\nAutoPlayMusic=1\nAgentAName=Other.lxc\nMainWindowTM=1\n");
+                          "RandomPlay=1\nAutoPlayMusic=1\nAgentAName=Other.lxc\nMainWindowTM=1\nShowReading=2\n");
     s.restoreDefaults();
     const Settings d = Settings::defaults();
     EXPECT_EQ(s.NFaceIndex, 4);
@@ -166,6 +170,7 @@ TEST(Settings, RestoreDefaultsKeepsPositionPlaylistAndTip)
     EXPECT_TRUE(s.RepeatPlay);
     EXPECT_EQ(s.AgentAName, d.AgentAName);
     EXPECT_FALSE(s.MainWindowTM);
+    EXPECT_EQ(s.ShowReading, 1);
     // Untouched.
     EXPECT_FALSE(s.StartTip);
     EXPECT_EQ(s.BigScene, 3);

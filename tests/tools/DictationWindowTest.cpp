@@ -2,6 +2,7 @@
 // only once committed, the byte limit, automatic scoring, the finished test reaching the
 // ranking.
 #include "reader/cast/CastFixture.h"
+#include "reader/RubyLabel.h"
 #include "tools/DictationWindow.h"
 
 #include <QApplication>
@@ -43,6 +44,7 @@ protected:
         c.ranking = {rankingDir.filePath(QStringLiteral("ranking.txt")), QStringLiteral("小王"), {},
                      [this](const QStringList& lines) { ranked = lines; }, [](const QString&) {}};
         c.ask = [this](const QString&) { return answerYes; };
+        c.showReading = [this] { return showReading; };
         auto w = std::make_unique<DictationWindow>(std::move(c));
         w->show();
         return w;
@@ -58,6 +60,7 @@ protected:
     QTemporaryDir rankingDir;
     QStringList ranked;
     bool answerYes = false;
+    int showReading = 1;
 };
 
 } // namespace
@@ -110,4 +113,24 @@ TEST_F(DictationWindowTest, AFinishedTestReachesTheRankingWhenTheLearnerSaysYes)
     ASSERT_EQ(ranked.size(), 1);
     EXPECT_TRUE(ranked.first().contains(QStringLiteral("小王")));
     EXPECT_TRUE(w->findChild<QPushButton*>(QStringLiteral("PaiHangBtn"))->isEnabled());
+}
+
+TEST_F(DictationWindowTest, TheAnswersReadingShowsOnlyOnceScoredOrPeekedAt)
+{
+    source.sentences = {QStringLiteral("今日は雨です。   今天下雨。"), QStringLiteral("明日も雨です。   明天也下雨。")};
+    auto w = open();
+    RubyLabel* reading = w->answerReading();
+    EXPECT_FALSE(reading->isVisible()); // the question is open
+    w->answerBox()->setText(QStringLiteral("きょうはあめです。"));
+    w->NextBtnClick();
+    ASSERT_TRUE(reading->isVisible());
+    EXPECT_EQ(reading->ruby().marked(), QStringLiteral("{今日|きょう}は{雨|あめ}です。"));
+    EXPECT_EQ(reading->marks(), ReadingMarks::Kana);
+    w->NextBtnClick(); // the next question
+    EXPECT_FALSE(reading->isVisible());
+    showReading = 2;
+    w->peek();
+    ASSERT_TRUE(reading->isVisible());
+    EXPECT_EQ(reading->ruby().marked(), QStringLiteral("{明日|あした}も{雨|あめ}です。"));
+    EXPECT_EQ(reading->marks(), ReadingMarks::KanaAndAccent);
 }

@@ -27,13 +27,15 @@ constexpr int kFailed = 1;
 
 const char* const kUsageText =
     "usage: lxprint --scenes B-S[,B-S...] [--arrangement 0|1|2] [--size 0-3] [--no-color]\n"
-    "               [--package FILE] --out FILE.pdf\n"
+    "               [--reading 0|1|2] [--package FILE] --out FILE.pdf\n"
     "       lxprint --list [--package FILE]\n"
     "  --scenes       the small scenes to print: big scene number, \"-\", small scene number,\n"
     "                 counted from 1 as in the scene menu (--list shows them)\n"
     "  --arrangement  0 side by side (default), 1 one under the other, 2 in two blocks\n"
     "  --size         0 extra small, 1 small (default), 2 large, 3 extra large\n"
     "  --no-color     all text in black instead of the two colours\n"
+    "  --reading      above the Japanese: 0 nothing, 1 furigana (default), 2 furigana and\n"
+    "                 the pitch accent as the characters speak it\n"
     "  --package      the content package (default: beside lxprint, or build/dist)\n"
     "  The handout wraps at the page width, as every printout does.\n";
 
@@ -87,6 +89,8 @@ int main(int argc, char** argv)
             style.arrangement = static_cast<Arrangement>(intOption(args[++i], 2, &ok));
         else if (a == u"--size" && hasValue)
             style.sizeIndex = intOption(args[++i], 3, &ok);
+        else if (a == u"--reading" && hasValue)
+            style.reading = intOption(args[++i], 2, &ok);
         else if (a == u"--no-color")
             style.colour = false;
         else if (a == u"--list")
@@ -96,7 +100,7 @@ int main(int argc, char** argv)
         else
             return usage("unknown option or missing value");
         if (!ok)
-            return usage("--arrangement is 0, 1 or 2 and --size 0 to 3");
+            return usage("--arrangement and --reading are 0, 1 or 2 and --size 0 to 3");
     }
     if (packagePath.isEmpty())
         packagePath = defaultPackage();

@@ -3,6 +3,7 @@
 #include "cli/CliUsage.h"
 #include "audio/AudioEngine.h"
 #include "audio/KanaReader.h"
+#include "audio/RubyText.h"
 #include "audio/SpeechEngine.h"
 #include "audio/SpeechSynthesizer.h"
 #include "audio/WavWriter.h"
@@ -27,6 +28,7 @@ constexpr int kDeviceTailMs = 400;
 const char* const kUsageText =
     "usage: lxsay [--voice male|female] [--out FILE.wav] TEXT\n"
     "       lxsay --reading TEXT|-\n"
+    "       lxsay --ruby TEXT\n"
     "  Speaks TEXT (Japanese; speech tags such as \\Spd=80\\ , \\Pit=150\\  and\n"
     "  \\map=\"spoken\"=\"shown\"\\ allowed) and prints its duration in seconds.\n"
     "  --voice   the male (default) or the female voice\n"
@@ -85,12 +87,15 @@ int main(int argc, char** argv)
     QString out;
     QStringList words;
     bool reading = false;
+    bool ruby = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if ((a == u"--voice" || a == u"--out") && i + 1 < args.size())
             (a == u"--voice" ? voice : out) = args[++i];
         else if (a == u"--reading" && words.isEmpty())
             reading = true;
+        else if (a == u"--ruby" && words.isEmpty())
+            ruby = true;
         else if (a == u"--help" || a == u"-h")
             return cli::help(kUsageText);
         else if (a.startsWith(u"--") && words.isEmpty())
@@ -108,6 +113,13 @@ int main(int argc, char** argv)
         QTextStream in(stdin);
         for (QString line; in.readLineInto(&line);)
             std::printf("%s\n", accentedReading(line).toUtf8().constData());
+        return 0;
+    }
+    if (ruby) {
+        QString marked;
+        for (const SpeechPiece& piece : parseSpeechTags(text).pieces)
+            marked += rubyText(piece.spoken).marked();
+        std::printf("%s\n", marked.trimmed().toUtf8().constData());
         return 0;
     }
     if (reading) {

@@ -1,5 +1,6 @@
 #include "tools/fulltext/FullTextWindow.h"
 
+#include "reader/RubyDelegate.h"
 #include "reader/cast/CharacterCast.h"
 #include "support/TextTable.h"
 #include "tools/ToolWidgets.h"
@@ -103,6 +104,7 @@ FullTextWindow::FullTextWindow(const FullTextSetup& setup, QWidget* parent)
     m_treeCaption = new QLabel(tx(Text::FullTextTreeCaption));
     m_eText = named(new QListWidget, "SKEText");
     m_cText = named(new QListWidget, "SKCText");
+    m_eText->setItemDelegate(new RubyDelegate([this] { return readingMarks(m_setup.settings.ShowReading); }, m_eText));
     auto* texts = new QSplitter(Qt::Vertical);
     texts->addWidget(panel(texts, "ETextPanel", new QLabel(tx(Text::FullTextJapanese)), m_eText));
     texts->addWidget(panel(texts, "CTextPanel", new QLabel(tx(Text::FullTextChinese)), m_cText));
@@ -277,7 +279,7 @@ void FullTextWindow::openPrintPreview()
 {
     PrintPreviewStart start{m_bigScene, m_smallScene, SceneEntryName(m_bigScene, m_smallScene),
                             m_englishWord->palette().color(QPalette::WindowText),
-                            m_chineseWord->palette().color(QPalette::WindowText)};
+                            m_chineseWord->palette().color(QPalette::WindowText), m_setup.settings.ShowReading};
     ToolWindowStyle s;
     s.holdsCharacters = true;
     s.caption = Text::PrintPreviewCaption;

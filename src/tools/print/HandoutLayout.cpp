@@ -1,6 +1,7 @@
 #include "tools/print/HandoutLayout.h"
 
 #include "support/TextTable.h"
+#include "tools/print/RubySentenceObject.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -77,6 +78,7 @@ bool HandoutLayout::regenerate(QTextDocument& doc, const QList<PrintEntry>& entr
                                const std::function<bool(int)>& beforeScene)
 {
     doc.clear();
+    drawRubySentences(doc);
     m_pairs.clear();
     QTextCursor cursor(&doc);
     cursor.insertText(tx(Text::ProductTitle) + u' ' + QStringLiteral(TALVORA_VERSION),
@@ -103,28 +105,34 @@ void HandoutLayout::layOutScene(QTextCursor& cursor, const HandoutStyle& style)
     const QChar nl = u'\n';
 
     cursor.insertText(QString(nl) + nl + m_heading + nl + nl, black);
+    const ReadingMarks marks = readingMarks(style.reading);
+    const auto sentence = [&](const QString& text) { insertRubySentence(cursor, text, japanese, marks); };
     switch (style.arrangement) {
     case Arrangement::SideBySide:
         for (const SentencePair& p : m_pairs) {
-            cursor.insertText(p.japanese + spaces, japanese);
+            sentence(p.japanese);
+            cursor.insertText(spaces, japanese);
             cursor.insertText(p.chinese + nl, chinese);
         }
         break;
     case Arrangement::Stacked:
         for (const SentencePair& p : m_pairs) {
-            cursor.insertText(p.japanese + nl, japanese);
+            sentence(p.japanese);
+            cursor.insertText(QString(nl), japanese);
             cursor.insertText(p.chinese + nl + nl, chinese);
         }
         break;
     case Arrangement::Paragraphs: {
-        QString j = tx(Text::HandoutJapaneseLabel) + nl;
-        for (const SentencePair& p : m_pairs)
-            j += p.japanese + nl;
+        cursor.insertText(tx(Text::HandoutJapaneseLabel) + nl, japanese);
+        for (const SentencePair& p : m_pairs) {
+            sentence(p.japanese);
+            cursor.insertText(QString(nl), japanese);
+        }
         QString c = tx(Text::HandoutChineseLabel) + nl;
         for (const SentencePair& p : m_pairs)
             c += p.chinese + nl;
         // In black the blank line stands between the blocks only, not after the Chinese one.
-        cursor.insertText(j + nl, japanese);
+        cursor.insertText(QString(nl), japanese);
         cursor.insertText(style.colour ? c + nl : c, chinese);
         break;
     }
@@ -137,6 +145,7 @@ void printWithinMargins(const QTextDocument& doc, QPagedPaintDevice& device)
     // its own to the page setup's and no page numbers.
     const std::unique_ptr<QTextDocument> pages(doc.clone());
     pages->documentLayout()->setPaintDevice(&device);
+    drawRubySentences(*pages);
     pages->setDocumentMargin(0);
     pages->setPageSize(device.pageLayout().paintRectPixels(device.logicalDpiX()).size());
     pages->print(&device);

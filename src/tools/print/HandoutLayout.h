@@ -31,6 +31,8 @@ struct HandoutStyle {
     bool colour = true;
     QColor japanese = windowsColor(4210688);
     QColor chinese = windowsColor(4194432);
+    // What is printed above the Japanese: 0 nothing, 1 furigana, 2 furigana and pitch accent.
+    int reading = 1;
 };
 
 // One scene of a handout: its item ("big scene-small scene") and the package entry holding

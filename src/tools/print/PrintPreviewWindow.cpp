@@ -196,6 +196,7 @@ HandoutStyle PrintPreviewWindow::style() const
     s.colour = m_colour->isChecked();
     s.japanese = m_japaneseColour->property("colour").value<QColor>();
     s.chinese = m_chineseColour->property("colour").value<QColor>();
+    s.reading = m_start.reading;
     return s;
 }
 

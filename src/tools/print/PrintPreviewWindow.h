@@ -28,6 +28,7 @@ struct PrintPreviewStart {
     QString entryName;
     QColor japanese;
     QColor chinese;
+    int reading = 1; // ShowReading: what is printed above the Japanese
 };
 
 class PrintPreviewWindow : public QDialog {

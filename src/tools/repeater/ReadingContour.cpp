@@ -156,6 +156,7 @@ ReadingContour analyseReading(const std::vector<float>& frames, int sampleRate, 
     const auto last = std::find_if(rms.rbegin(), rms.rend(), [threshold](float r) { return r >= threshold; }).base();
     const auto from = static_cast<size_t>(first - rms.begin());
     const auto to = static_cast<size_t>(last - rms.begin());
+    contour.startMs = static_cast<int>(from) * ReadingContour::kHopMs;
     for (size_t h = from; h < to; ++h) {
         contour.envelope.push_back(rms[h] / loudest);
         contour.pitchHz.push_back(pitch[h]);

@@ -14,6 +14,8 @@ struct ReadingContour {
     std::vector<float> envelope;
     // Hz; 0 where the reading is unvoiced or silent.
     std::vector<float> pitchHz;
+    // Where the contour starts in the analysed sound, after the leading silence.
+    int startMs = 0;
 
     bool empty() const { return envelope.empty(); }
     int durationMs() const { return static_cast<int>(envelope.size()) * kHopMs; }

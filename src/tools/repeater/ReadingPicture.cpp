@@ -36,8 +36,35 @@ PitchRange rangeOf(const ReadingContour& c)
     return {centre / half, centre * half};
 }
 
+// The target melody as a thin step line, high in the upper quarter of the row, low in the lower.
+void drawTarget(QPainter& p, const QRectF& row, const std::vector<TargetStep>& target, int endMs, int durationMs)
+{
+    if (target.empty() || durationMs <= 0)
+        return;
+    const auto xOf = [&](double ms) { return row.left() + row.width() * std::clamp(ms, 0.0, double(durationMs)) / durationMs; };
+    const auto yOf = [&](int level) { return level > 0 ? row.top() + row.height() * 0.25 : row.top() + row.height() * 0.75; };
+    QPainterPath line;
+    for (size_t k = 0; k < target.size(); ++k) {
+        const double from = target[k].ms;
+        const double to = k + 1 < target.size() ? target[k + 1].ms : endMs;
+        const double half = (from + to) / 2;
+        const QPointF start(xOf(from), yOf(target[k].startLevel));
+        if (k == 0)
+            line.moveTo(start);
+        else
+            line.lineTo(start);
+        line.lineTo(xOf(target[k].endLevel == target[k].startLevel ? to : half), yOf(target[k].startLevel));
+        if (target[k].endLevel != target[k].startLevel) {
+            line.lineTo(xOf(half), yOf(target[k].endLevel));
+            line.lineTo(xOf(to), yOf(target[k].endLevel));
+        }
+    }
+    p.setPen(QPen(QColor(40, 40, 40, 170), 1.2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    p.drawPath(line);
+}
+
 void drawRow(QPainter& p, const QRectF& area, const ReadingContour& c, int durationMs, const QColor& colour,
-             const QString& caption)
+             const QString& caption, const std::vector<TargetStep>& target = {})
 {
     p.setPen(colour);
     p.drawText(QRectF(area.left(), area.top(), kCaptionWidth - 6, area.height()), Qt::AlignRight | Qt::AlignVCenter,
@@ -87,6 +114,7 @@ void drawRow(QPainter& p, const QRectF& area, const ReadingContour& c, int durat
         drawing = true;
     }
     p.drawPath(pitch);
+    drawTarget(p, row, target, c.durationMs(), durationMs);
 }
 
 } // namespace
@@ -99,9 +127,10 @@ ReadingPicture::ReadingPicture(QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void ReadingPicture::setModel(ReadingContour contour)
+void ReadingPicture::setModel(ReadingContour contour, std::vector<TargetStep> target)
 {
     m_model = std::move(contour);
+    m_target = std::move(target);
     update();
 }
 
@@ -130,7 +159,12 @@ void ReadingPicture::paintEvent(QPaintEvent*)
     const int duration = std::max(m_model.durationMs(), m_learner.durationMs());
     const double rowHeight = (area.height() - 4) / 2;
     drawRow(p, QRectF(area.left(), area.top(), area.width(), rowHeight), m_model, duration, QColor(30, 90, 200),
-            tx(Text::RepeaterModelCaption));
+            tx(Text::RepeaterModelCaption), m_target);
+    if (!m_target.empty()) {
+        p.setPen(QColor(40, 40, 40));
+        p.drawText(QRectF(area.left() + kCaptionWidth + 4, area.top() + 2, area.width(), rowHeight), Qt::AlignLeft | Qt::AlignTop,
+                   tx(Text::RepeaterTargetCaption));
+    }
     drawRow(p, QRectF(area.left(), area.top() + rowHeight + 4, area.width(), rowHeight), m_learner, duration,
             QColor(210, 70, 20), tx(Text::RepeaterLearnerCaption));
 }

@@ -5,14 +5,26 @@
 
 #include <QWidget>
 
+#include <vector>
+
 namespace talvora {
+
+// The melody a teacher would mark for the model reading: from `ms` (on the model contour's
+// time scale) a syllable high (+1) or low (-1), a long vowel changing halfway.
+struct TargetStep {
+    int ms = 0;
+    int startLevel = -1;
+    int endLevel = -1;
+};
 
 class ReadingPicture : public QWidget {
     Q_OBJECT
 public:
     explicit ReadingPicture(QWidget* parent = nullptr);
 
-    void setModel(ReadingContour contour);
+    // The model reading with its target melody, drawn over it as a thin step line.
+    void setModel(ReadingContour contour, std::vector<TargetStep> target = {});
+    const std::vector<TargetStep>& target() const { return m_target; }
     void setLearner(ReadingContour contour);
     const ReadingContour& model() const { return m_model; }
     const ReadingContour& learner() const { return m_learner; }
@@ -24,6 +36,7 @@ protected:
 
 private:
     ReadingContour m_model;
+    std::vector<TargetStep> m_target;
     ReadingContour m_learner;
 };
 

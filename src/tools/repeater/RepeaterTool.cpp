@@ -28,6 +28,7 @@ ToolDeclaration repeaterTool()
             r.microphone = audio::Recorder::microphoneAvailable();
             r.englishWord = c.bar.englishWord();
             r.chineseWord = c.bar.chineseWord();
+            r.showReading = [&c] { return c.settings.ShowReading; };
             return std::make_unique<RepeaterWindow>(std::move(r));
         };
         // The model sentence is heard, no character is seen.

@@ -7,6 +7,7 @@
 #include "audio/SpeechSynthesizer.h"
 #include "audio/Mixer.h"
 #include "audio/WavePlayer.h"
+#include "reader/RubyLabel.h"
 #include "reader/cast/CharacterCast.h"
 #include "support/TextTable.h"
 #include "tools/ModelSpeech.h"
@@ -111,6 +112,9 @@ RepeaterWindow::RepeaterWindow(Context context, QWidget* parent)
     m_wordBar = named(new QFrame(this), "WordShowBar");
     m_wordBar->setFrameShape(QFrame::StyledPanel);
     m_english = sentenceLabel(m_wordBar, "EnglishWord", m_context.englishWord);
+    m_rubyEnglish = named(new RubyLabel(m_wordBar), "RubyWord");
+    m_rubyEnglish->setFont(m_english->font());
+    m_rubyEnglish->setPalette(m_english->palette());
     m_chinese = sentenceLabel(m_wordBar, "ChineseWord", m_context.chineseWord);
     m_picture = new ReadingPicture(this);
 
@@ -234,9 +238,15 @@ void RepeaterWindow::ShowSentence()
     m_chinese->setToolTip(s.translation());
     m_english->adjustSize();
     m_chinese->adjustSize();
-    m_wordBar->setFixedHeight(m_english->height() + m_chinese->height() + 24);
-    const repeater::WordBarTops tops = repeater::wordBarTops(m_wordBar->height(), m_english->height(), m_chinese->height());
-    m_english->move(kWordLeft, tops.english);
+    const ReadingMarks marks = readingMarks(m_context.showReading());
+    m_rubyEnglish->setRuby(audio::rubyText(s.sentence()), marks);
+    m_rubyEnglish->resize(m_rubyEnglish->sizeHint());
+    m_rubyEnglish->setVisible(marks != ReadingMarks::None);
+    m_english->setVisible(marks == ReadingMarks::None);
+    QWidget* japanese = marks == ReadingMarks::None ? static_cast<QWidget*>(m_english) : m_rubyEnglish;
+    m_wordBar->setFixedHeight(japanese->height() + m_chinese->height() + 24);
+    const repeater::WordBarTops tops = repeater::wordBarTops(m_wordBar->height(), japanese->height(), m_chinese->height());
+    japanese->move(kWordLeft, tops.english);
     m_chinese->move(kWordLeft, tops.chinese);
     fitWidth();
     m_back->setEnabled(s.canGoBack());
@@ -247,7 +257,8 @@ void RepeaterWindow::ShowSentence()
 void RepeaterWindow::fitWidth()
 {
     const QRect screen = this->screen()->geometry();
-    const int need = std::max(m_english->width(), m_chinese->width()) + 2 * kWordLeft + 2 * layout()->contentsMargins().left();
+    const int japanese = m_english->isVisibleTo(this) ? m_english->width() : m_rubyEnglish->width();
+    const int need = std::max(japanese, m_chinese->width()) + 2 * kWordLeft + 2 * layout()->contentsMargins().left();
     const repeater::WindowWidth w = repeater::windowWidth(need, screen.width());
     const int frame = isVisible() ? frameGeometry().width() - width() : 0;
     setFixedWidth(w.outer ? w.width - frame : w.width);
@@ -294,7 +305,12 @@ void RepeaterWindow::showModelPicture()
     const agent::AgentCharacter* a = m_context.cast->character(Speaker::A);
     const QString voice = a ? a->TTSModeID() : audio::speechEngine().modeIds().value(0);
     const audio::RenderedSpeech speech = audio::renderSpeech(modelSpeech(*m_context.cast, sentence), voice);
-    m_picture->setModel(analyseReading(speech.frames, audio::kSampleRate, audio::kChannels));
+    ReadingContour model = analyseReading(speech.frames, audio::kSampleRate, audio::kChannels);
+    // The melody the voice was given, syllable by syllable, on the contour's time scale.
+    std::vector<TargetStep> target;
+    for (const audio::SyllableMark& s : speech.syllables)
+        target.push_back({static_cast<int>(s.frame * 1000 / audio::kSampleRate) - model.startMs, s.startLevel, s.endLevel});
+    m_picture->setModel(std::move(model), std::move(target));
 }
 
 void RepeaterWindow::showLearnerPicture()

@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 #include <memory>
 
 class QCheckBox;
@@ -18,6 +20,8 @@ class QPushButton;
 class QToolButton;
 
 namespace talvora {
+
+class RubyLabel;
 
 class CharacterCast;
 class ReadingPicture;
@@ -37,6 +41,8 @@ public:
         // The reader's word labels, whose fonts and colours the word bar panel takes.
         const QLabel* englishWord = nullptr;
         const QLabel* chineseWord = nullptr;
+        // What the sentence panel shows above the Japanese (ShowReading).
+        std::function<int()> showReading = [] { return 1; };
         // Tests replace the recorder, the player and the speaking.
         std::unique_ptr<RepeaterDevices> devices;
     };
@@ -69,6 +75,7 @@ private:
 
     QFrame* m_wordBar;
     QLabel* m_english;
+    RubyLabel* m_rubyEnglish; // the sentence with its readings, in place of m_english
     QLabel* m_chinese;
     ReadingPicture* m_picture;
     QToolButton* m_chooseTest;

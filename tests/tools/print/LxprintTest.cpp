@@ -79,11 +79,39 @@ TEST(Lxprint, WritesTheHandoutAsAPdfWithinTheMargins)
     EXPECT_NEAR(left, 70.9, 1.5);
 }
 
+TEST(Lxprint, ReadingsArePrintedAsTextAboveTheirSentence)
+{
+    QTemporaryDir dir;
+    // The first sentence of 1-1: はじめまして。今日からこちらでお世話になる田中です。
+    const QString sentence = squeezed(QStringLiteral("今日からこちらでお世話になる田中です。"));
+    for (const char* reading : {"0", "1", "2"}) {
+        SCOPED_TRACE(reading);
+        const QString pdf = dir.filePath(QStringLiteral("handout-%1.pdf").arg(QLatin1String(reading)));
+        int code = -1;
+        run(QStringLiteral(LXPRINT_PATH),
+            {QStringLiteral("--scenes"), QStringLiteral("1-1"), QStringLiteral("--reading"), QString::fromLatin1(reading),
+             QStringLiteral("--package"), QStringLiteral(CONTENT_PACKAGE), QStringLiteral("--out"), pdf},
+            &code);
+        ASSERT_EQ(code, 0);
+        const QString text = squeezed(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}));
+        const qsizetype at = text.indexOf(sentence);
+        ASSERT_GE(at, 0) << text.toStdString();
+        const qsizetype furigana = text.indexOf(QStringLiteral("たなか"));
+        if (QLatin1String(reading) == "0") {
+            EXPECT_LT(furigana, 0);
+        } else {
+            EXPECT_GE(furigana, 0);
+            EXPECT_LT(furigana, at);
+        }
+    }
+}
+
 TEST(Lxprint, RefusesUnknownScenesAndOptions)
 {
     const QStringList refused[] = {{"--scenes", "99-1", "--out", "/tmp/x.pdf"},
                                    {"--scenes", "1-0", "--out", "/tmp/x.pdf"},
                                    {"--scenes", "1-1", "--size", "4", "--out", "/tmp/x.pdf"},
+                                   {"--scenes", "1-1", "--reading", "3", "--out", "/tmp/x.pdf"},
                                    {"--scenes", "1-1"}};
     for (const QStringList& args : refused) {
         int code = 0;

@@ -81,7 +81,9 @@ TEST_F(Preview, PrintListAddsWithoutDuplicatesAndRegeneratesOnlyWhenLive)
     child<QCheckBox>("SKShiShi")->setChecked(true);
     choose(1, 0);
     child<QPushButton>("SAddBtn")->click();
-    EXPECT_TRUE(text().endsWith(QStringLiteral("车站 - 买票\n\n切符をください   请给我车票\n")));
+    // A sentence with kanji is one object, drawn with its readings (kana alone stay text).
+    EXPECT_TRUE(text().endsWith(QStringLiteral("车站 - 买票\n\n") + QChar(QChar::ObjectReplacementCharacter)
+                                + QStringLiteral("   请给我车票\n")));
     EXPECT_EQ(window->heading(), QStringLiteral("车站 - 买票"));
 
     auto* list = child<QListWidget>("PrintSceneList");

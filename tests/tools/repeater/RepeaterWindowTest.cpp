@@ -2,6 +2,7 @@
 // the mouse, the buttons show the session's state, the width follows the sentence, and with a
 // sound server a real recording lands in the recording file.
 #include "RepeaterFakes.h"
+#include "reader/RubyLabel.h"
 #include "reader/cast/CastFixture.h"
 #include "tools/repeater/ReadingPicture.h"
 #include "tools/repeater/RepeaterWindow.h"
@@ -79,6 +80,26 @@ TEST_F(RepeaterWindowTest, TheKeysDriveRecordingPlaybackComparisonAndNavigation)
     EXPECT_EQ(log.take(), (QStringList{"speak 二つ目。", "record", "stop recording", "play", "stop player",
                                        "speak 二つ目。", "stop speech", "speak 二つ目。"}));
     EXPECT_FALSE(w->picture().model().empty()) << "the model reading is drawn";
+}
+
+TEST_F(RepeaterWindowTest, TheSentenceShowsItsReadingsAndTheModelItsTargetMelody)
+{
+    source.dialogue = {QStringLiteral("雨が好きです。   我喜欢下雨。")};
+    auto w = open(std::make_unique<LoggingDevices>());
+    const auto* ruby = w->findChild<RubyLabel*>(QStringLiteral("RubyWord"));
+    ASSERT_NE(ruby, nullptr);
+    EXPECT_TRUE(ruby->isVisible());
+    EXPECT_EQ(ruby->ruby().marked(), QStringLiteral("{雨|あめ}が{好|す}きです。"));
+    // ア'メガ/スキ'デス: the melody the voice was given, within the model's time.
+    const std::vector<TargetStep>& target = w->picture().target();
+    ASSERT_GE(target.size(), 6u);
+    const int levels[] = {1, -1, -1, -1, 1, -1};
+    for (size_t k = 0; k < std::size(levels); ++k)
+        EXPECT_EQ(target[k].startLevel, levels[k]) << k;
+    for (size_t k = 1; k < target.size(); ++k)
+        EXPECT_GT(target[k].ms, target[k - 1].ms);
+    EXPECT_GE(target.front().ms, -ReadingContour::kHopMs);
+    EXPECT_LT(target.back().ms, w->picture().model().durationMs());
 }
 
 TEST_F(RepeaterWindowTest, WithoutAMicrophoneTheRecordButtonIsOffAndSaysWhy)
