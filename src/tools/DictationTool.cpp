@@ -48,8 +48,7 @@ ToolDeclaration dictationTool()
             DictationWindow::Context d;
             d.source = source.get();
             d.cast = &c.cast;
-            d.bigScene = c.catalogue.bigScene;
-            d.smallScene = c.catalogue.smallScene;
+            d.scene = readerScene(c.catalogue);
             d.ranking.rankingFile = c.session.rankingFile();
             d.ranking.userName = c.settingsFile.userName();
             SettingsStore& file = c.settingsFile;

@@ -74,7 +74,10 @@ TEST(Ranking, OrderedByScoreNumericallyWithRanksAndASharedToggle)
     t.clickHeader(0);
     EXPECT_EQ(column(t, 1), (QStringList{"甲", "乙", "丙"}));
     EXPECT_TRUE(t.rowHint(0).contains(QStringLiteral("甲")));
-    EXPECT_EQ(t.rowHint(0).split(QStringLiteral("\r\n")).size(), kColumns);
+    // The date the result was stored with is shown, in its column and in the hint.
+    EXPECT_EQ(column(t, kDateColumn), (QStringList{"2026/12/13 10:00:00", "2026/12/13 10:00:00", "2026/12/13 10:00:00"}));
+    EXPECT_EQ(t.rowHint(0).split(QStringLiteral("\r\n")).size(), kShownColumns);
+    EXPECT_TRUE(t.rowHint(0).endsWith(QStringLiteral("2026/12/13 10:00:00")));
 }
 
 TEST(Ranking, AScoreTooLongForANumberSortsAsTheHighest)
