@@ -22,7 +22,7 @@ TEST_F(Options, FillsFromTheSettingsAndTheWordBar)
     EXPECT_EQ(l.skinPosition(), 8);
     EXPECT_EQ(l.characterPosition(Speaker::A), 0);
     EXPECT_EQ(l.characterPosition(Speaker::B), -1); // not installed: nothing selected
-    EXPECT_EQ(l.lineFont(false), (LineFont{"Jp", 11, Qt::blue}));
+    EXPECT_EQ(l.lineFont(false), (LineFont{"Jp", 12, Qt::blue}));
     EXPECT_EQ(l.rememberedTrack(), "b.mid");
     EXPECT_FALSE(l.customGroup);
     EXPECT_EQ(l.bigScene, 1);

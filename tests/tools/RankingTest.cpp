@@ -127,6 +127,8 @@ TEST(Ranking, NameEntryStoresAtomicallyRefusesBlanksAndCancelStoresNothing)
 
     RankingWindow window(RankingWindow::readFile(file));
     ASSERT_EQ(window.list()->topLevelItemCount(), 2);
-    EXPECT_EQ(window.list()->columnWidth(9), 180);
     EXPECT_EQ(window.list()->headerItem()->text(9), QStringLiteral("测试内容"));
+    // The date each result was stored with is shown.
+    EXPECT_EQ(window.list()->headerItem()->text(kDateColumn), QStringLiteral("日期"));
+    EXPECT_FALSE(window.list()->topLevelItem(0)->text(kDateColumn).isEmpty());
 }

@@ -127,8 +127,8 @@ RepeaterWindow::RepeaterWindow(Context context, QWidget* parent)
     m_status->setFont(statusFont);
     m_status->setAlignment(Qt::AlignCenter);
     m_status->setWordWrap(true);
-    // Three lines: the longest status, why there is no recording, needs them in the narrowest window.
-    m_status->setMinimumHeight(3 * QFontMetrics(statusFont).lineSpacing() + 4);
+    // Four lines: the longest status, why there is no recording, needs them in the narrowest window.
+    m_status->setMinimumHeight(4 * QFontMetrics(statusFont).lineSpacing() + 4);
     m_level = named(new QProgressBar(this), "PlayJD");
     m_level->setRange(0, 100);
     m_level->setTextVisible(false);
