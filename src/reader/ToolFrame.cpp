@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QMenu>
 
+#include <algorithm>
+
 namespace talvora {
 
 namespace {
@@ -88,10 +90,8 @@ int ToolFrame::open(const ToolWindowStyle& style, const ToolWindow& window)
 
 QSize openingSize(std::optional<QSize> chosen, const QSize& hint, const QSize& workArea)
 {
-    // A title bar and borders as window managers draw them.
-    const QSize frame(12, 40);
     const QSize wanted = chosen ? chosen->expandedTo(hint) : hint;
-    return wanted.boundedTo(workArea - frame);
+    return wanted.boundedTo(workArea - kWindowFrame);
 }
 
 void ToolFrame::placeInMiddle(QDialog& dialog) const
@@ -101,8 +101,11 @@ void ToolFrame::placeInMiddle(QDialog& dialog) const
     const QRect area = m_bar.workArea();
     const std::optional<QSize> chosen =
         dialog.testAttribute(Qt::WA_Resized) ? std::optional<QSize>(dialog.size()) : std::nullopt;
-    dialog.resize(openingSize(chosen, dialog.sizeHint(), area.size()));
-    dialog.move(area.center() - QPoint(dialog.width() / 2, dialog.height() / 2));
+    dialog.resize(openingSize(chosen, dialog.sizeHint().expandedTo(dialog.minimumSizeHint()), area.size()));
+    // The frame's top left goes where the window is moved to: the frame is centred.
+    const QSize framed = dialog.size() + kWindowFrame;
+    const QPoint corner = area.center() - QPoint(framed.width() / 2, framed.height() / 2);
+    dialog.move(std::max(corner.x(), area.left()), std::max(corner.y(), area.top()));
 }
 
 void ToolFrame::showModeless(QDialog& dialog)

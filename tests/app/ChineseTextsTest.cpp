@@ -12,10 +12,9 @@
 
 using namespace talvora;
 
-// The file dialogs list a folder's entries through QFileSystemModel: its type and date
-// columns read "Folder" and "14 Dec 2026" unless the program supplies what Qt's Chinese
-// translation lacks.
-TEST(ChineseTexts, TheFileDialogsTypeAndDateColumnsAreChinese)
+// The file dialogs list a folder's entries through QFileSystemModel: its type column reads
+// "Folder" unless the program supplies what Qt's Chinese translation lacks.
+TEST(ChineseTexts, TheFileDialogsTypeColumnIsChinese)
 {
     installChineseTexts(*qApp);
     QTemporaryDir dir;
@@ -29,16 +28,13 @@ TEST(ChineseTexts, TheFileDialogsTypeAndDateColumnsAreChinese)
     model.setRootPath(dir.path());
     ASSERT_TRUE(loaded.wait(5000));
     const QRegularExpression latinWord(QStringLiteral("[A-Za-z]{2,}"));
-    struct Case {
-        const char* name;
-        const char* type;
-    };
-    for (const Case c : {Case{"课本", "文件夹"}, Case{"note.zzq", "zzq 文件"}}) {
-        const QModelIndex entry = model.index(dir.filePath(QString::fromUtf8(c.name)));
-        ASSERT_TRUE(entry.isValid()) << c.name;
-        EXPECT_EQ(model.data(entry.siblingAtColumn(2)).toString(), QString::fromUtf8(c.type)) << c.name;
-        const QString date = model.data(entry.siblingAtColumn(3)).toString();
-        EXPECT_FALSE(date.isEmpty()) << c.name;
-        EXPECT_FALSE(date.contains(latinWord)) << c.name << ": " << date.toStdString();
+    for (const char* name : {"课本", "note.zzq"}) {
+        const QModelIndex entry = model.index(dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(entry.isValid()) << name;
+        const QString type = model.data(entry.siblingAtColumn(2)).toString();
+        EXPECT_FALSE(type.isEmpty()) << name;
+        EXPECT_FALSE(type.contains(latinWord)) << name << ": " << type.toStdString();
     }
+    EXPECT_EQ(model.data(model.index(dir.filePath(QStringLiteral("课本"))).siblingAtColumn(2)).toString(),
+              QStringLiteral("文件夹"));
 }

@@ -253,7 +253,7 @@ TEST_F(StudyTools, EveryToolWindowFitsAnEightHundredBySixHundredScreen)
     const QRect screen(0, 0, 800, 600);
     program.wordBar().setScreenGeometry(screen, screen);
     program.wordBar().show();
-    const QSize frame(12, 40);
+    const QSize frame = kWindowFrame;
     for (const char* id : {"dictation", "repeater", "export", "fulltext", "grammar", "options", "scenes", "about"}) {
         SCOPED_TRACE(id);
         bool checked = false;

@@ -252,6 +252,9 @@ void RepeaterWindow::fitWidth()
     const repeater::WindowWidth w = repeater::windowWidth(need, screen.width());
     const int frame = isVisible() ? frameGeometry().width() - width() : 0;
     setFixedWidth(w.outer ? w.width - frame : w.width);
+    // A narrower window wraps its texts onto more lines: it grows to show them.
+    if (height() < minimumSizeHint().height())
+        resize(width(), minimumSizeHint().height());
     if (m_autoCenter->isChecked())
         move(screen.left() + (screen.width() - (width() + frame)) / 2, y());
 }
