@@ -260,8 +260,9 @@ TEST_F(ProgramFixture, ToolFrameRunsTheSameStepsAroundEveryWindowEvenWhenItFails
             EXPECT_TRUE(seen.eventsToTool);
             EXPECT_TRUE(seen.toolMode);
             EXPECT_EQ(seen.title, tx(Text::AboutTitle));
-            // Qt would add a display name after every window's title ("打印预览 — 整篇朗读").
-            EXPECT_EQ(seen.displayName, QString());
+            // A display name of its own Qt would add after every window's title ("打印预览 —
+            // 整篇朗读"); unset, it is the application's name.
+            EXPECT_EQ(seen.displayName, QApplication::applicationName());
             EXPECT_EQ(program.wordBar().windowTitle(), tx(Text::MainWindowCaption));
             EXPECT_EQ(seen.leftA, CharacterCast::kParkedLeft);
             EXPECT_EQ(seen.leftB, CharacterCast::kParkedLeft);
