@@ -101,7 +101,12 @@ void ToolFrame::placeInMiddle(QDialog& dialog) const
     const QRect area = m_bar.workArea();
     const std::optional<QSize> chosen =
         dialog.testAttribute(Qt::WA_Resized) ? std::optional<QSize>(dialog.size()) : std::nullopt;
-    dialog.resize(openingSize(chosen, dialog.sizeHint().expandedTo(dialog.minimumSizeHint()), area.size()));
+    QSize hint = dialog.sizeHint().expandedTo(dialog.minimumSizeHint());
+    if (!hint.isValid()) { // no layout to ask: Qt's own choice
+        dialog.adjustSize();
+        hint = dialog.size();
+    }
+    dialog.resize(openingSize(chosen, hint, area.size()));
     // The frame's top left goes where the window is moved to: the frame is centred.
     const QSize framed = dialog.size() + kWindowFrame;
     const QPoint corner = area.center() - QPoint(framed.width() / 2, framed.height() / 2);
