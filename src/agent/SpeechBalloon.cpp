@@ -3,9 +3,12 @@
 #include "support/TextTable.h"
 
 #include <QApplication>
+#include <QList>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace talvora::agent {
 
@@ -55,9 +58,10 @@ void SpeechBalloon::begin(const QString& text, const QRect& figure)
     }
     m_layout.endLayout();
     resize(qCeil(widest) + 2 * kPadding, qCeil(y) + 2 * kPadding + kTail);
-    follow(figure);
+    if (!follow(figure))
+        return;
     show();
-    // A balloon appearing while a menu is open must not cover the menu.
+    // Without a window manager a new top-most window goes over an open menu: lift it again.
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->raise();
     update();
@@ -72,23 +76,70 @@ void SpeechBalloon::reveal(int count)
     update();
 }
 
-void SpeechBalloon::follow(const QRect& figure)
+std::optional<QRect> balloonPlace(const QRect& figure, const QPoint& tip, const QSize& size, const QRect& screen,
+                                  const QList<QRect>& windowsInUse)
+{
+    const auto onScreen = [&](QRect r) {
+        r.moveLeft(std::clamp(r.left(), screen.left(), std::max(screen.left(), screen.right() - r.width() + 1)));
+        r.moveTop(std::clamp(r.top(), screen.top(), std::max(screen.top(), screen.bottom() - r.height() + 1)));
+        return r;
+    };
+    const auto free = [&](const QRect& r) {
+        return std::none_of(windowsInUse.begin(), windowsInUse.end(), [&r](const QRect& w) { return w.intersects(r); });
+    };
+    QRect above(QPoint(tip.x() - size.width() / 2, tip.y() - size.height() + 1), size);
+    QRect aboveLeft = above.translated(-size.width() / 2 + kRadius + kTail, 0);
+    QRect aboveRight = above.translated(size.width() / 2 - kRadius - kTail, 0);
+    QRect left(QPoint(figure.left() - size.width(), figure.center().y() - size.height()), size);
+    QRect right(QPoint(figure.right() + 1, figure.center().y() - size.height()), size);
+    QRect below(QPoint(tip.x() - size.width() / 2, figure.bottom() + 1), size);
+    // The side away from the windows in use comes first.
+    int pull = 0;
+    for (const QRect& w : windowsInUse)
+        pull += w.center().x() < figure.center().x() ? 1 : -1;
+    const QList<QRect> candidates = pull >= 0 ? QList<QRect>{above, aboveRight, aboveLeft, right, left, below}
+                                              : QList<QRect>{above, aboveLeft, aboveRight, left, right, below};
+    for (const QRect& candidate : candidates)
+        if (const QRect r = onScreen(candidate); free(r))
+            return r;
+    return std::nullopt;
+}
+
+namespace {
+
+// The windows a balloon must leave free: an open menu and the window the learner works in
+// (not the characters' own windows, nor other balloons).
+QList<QRect> windowsInUse()
+{
+    QList<QRect> in;
+    for (const QWidget* w : {QApplication::activePopupWidget(), QApplication::activeModalWidget(), QApplication::activeWindow()}) {
+        if (!w || !w->isVisible() || w->testAttribute(Qt::WA_TransparentForMouseEvents)
+            || w->windowFlags().testFlag(Qt::WindowTransparentForInput) || w->inherits("talvora::agent::CharacterWindow"))
+            continue;
+        if (!in.contains(w->frameGeometry()))
+            in.append(w->frameGeometry());
+    }
+    return in;
+}
+
+} // namespace
+
+bool SpeechBalloon::follow(const QRect& figure)
 {
     const QPoint tip(figure.center().x(), figure.top() + kTipInset);
-    QRect area = QRect(QPoint(0, 0), size());
-    area.moveBottom(tip.y());
-    area.moveLeft(tip.x() - width() / 2);
     const QScreen* screen = QGuiApplication::screenAt(figure.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect avail = screen->availableGeometry();
-        area.moveLeft(std::clamp(area.left(), avail.left(), std::max(avail.left(), avail.right() - width())));
-        area.moveTop(std::max(area.top(), avail.top()));
+    const QRect avail = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size() * 4);
+    const std::optional<QRect> place = balloonPlace(figure, tip, size(), avail, windowsInUse());
+    if (!place) {
+        hide();
+        return false;
     }
-    m_tailX = std::clamp(tip.x() - area.left(), kRadius + kTail, std::max(kRadius + kTail, width() - kRadius - kTail));
-    move(area.topLeft());
+    m_tailX = std::clamp(tip.x() - place->left(), kRadius + kTail, std::max(kRadius + kTail, width() - kRadius - kTail));
+    move(place->topLeft());
     update();
+    return true;
 }
 
 void SpeechBalloon::paintEvent(QPaintEvent*)

@@ -4,20 +4,29 @@
 #include <QTextLayout>
 #include <QWidget>
 
+#include <optional>
+
 namespace talvora::agent {
+
+// Where a balloon of `size` goes beside `figure` (its tail's tip at `tip`) on `screen`: above
+// the character where that is free, else beside it on the side away from the `windowsInUse`,
+// else below it; nothing when every place would cover one of those windows.
+std::optional<QRect> balloonPlace(const QRect& figure, const QPoint& tip, const QSize& size, const QRect& screen,
+                                  const QList<QRect>& windowsInUse);
 
 class SpeechBalloon : public QWidget {
     Q_OBJECT
 public:
     SpeechBalloon();
 
-    // Lays out `text` with nothing shown yet and shows the balloon above `figure`, the
-    // character's drawn figure on the screen.
+    // Lays out `text` with nothing shown yet and shows the balloon beside `figure`, the
+    // character's drawn figure on the screen (balloonPlace), never over the window the
+    // learner is working in or an open menu.
     void begin(const QString& text, const QRect& figure);
     // Shows the first `count` characters of the text.
     void reveal(int count);
-    // Keeps the balloon beside the character after it moved.
-    void follow(const QRect& figure);
+    // Keeps the balloon beside the character after it moved; hides it where there is no room.
+    bool follow(const QRect& figure);
 
     QString shownText() const { return m_text.left(m_shown); }
 

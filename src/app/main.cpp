@@ -1,4 +1,5 @@
 // Process entry: the command line, the start checks, the main window, the message loop.
+#include "app/ChineseTexts.h"
 #include "app/ExitSignals.h"
 #include "app/FatalEnd.h"
 #include "app/Platform.h"
@@ -16,11 +17,9 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
-#include <QTranslator>
 #include <QUrl>
 
 #include <cstdio>
@@ -99,17 +98,6 @@ CommandLine parseCommandLine(const QStringList& arguments)
     return line;
 }
 
-// Qt's own texts (standard buttons, file, print, colour and font dialogs) in Chinese.
-void loadQtTranslations(QApplication& app)
-{
-    auto* translator = new QTranslator(&app);
-    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qt"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(translator);
-    else
-        qCInfo(lcApp) << "Qt's Chinese translations are not installed";
-}
-
 // A damaged content package ends the process (FatalEnd.h): on its own with a
 // line on standard error, which a user who started the program from the desktop menu never
 // sees. While the program starts, the box comes first; the end follows when it closes.
@@ -133,7 +121,7 @@ int main(int argc, char** argv)
     const CommandLine line = parseCommandLine(QCoreApplication::arguments());
     if (line.exitStatus)
         return *line.exitStatus;
-    loadQtTranslations(app);
+    installChineseTexts(app);
     const QString programDir = QCoreApplication::applicationDirPath() + u'/';
     const bool windowEffects = windowEffectsSupported();
 

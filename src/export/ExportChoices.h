@@ -2,6 +2,7 @@
 // What an export is made of: the user's choices, the scenes to read and where their files
 // go, and the order of the readings.
 #include "export/LameCoder.h"
+#include "export/LrcLyrics.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,7 @@ struct ExportChoices {
     int repeats = 1;       // readings of each sentence, 1..6
     int pauseSeconds = 1;  // between readings, 1..6
     bool lyrics = false;   // also write the lyric file
+    LyricEncoding lyricEncoding = LyricEncoding::Gb18030;
     bool fast = true;      // render straight into the encoder instead of recording in real time
     QString folder;
     // The speech engine modes of character A and B.

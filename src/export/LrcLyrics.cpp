@@ -1,5 +1,6 @@
 #include "export/LrcLyrics.h"
 
+#include "support/AtomicFile.h"
 #include "support/TextTable.h"
 
 namespace talvora::mp3 {
@@ -49,6 +50,17 @@ void LrcLyrics::StartLyrics(const QString& title, const QString& artist, const Q
 void LrcLyrics::AddLyricLine(qint64 ms, const QString& sentence)
 {
     m_list.Lines << tx(Text::LrcTimeOpen) + lrcTime(ms) + tx(Text::LrcTagClose) + sentence;
+}
+
+bool LrcLyrics::save(const QString& path, LyricEncoding encoding) const
+{
+    if (encoding == LyricEncoding::Gb18030)
+        return m_list.saveToFile(path);
+    QByteArray bytes("\xEF\xBB\xBF");
+    for (const QString& line : m_list.Lines)
+        bytes += line.toUtf8() + "\r\n";
+    AtomicFile file(path);
+    return file.open() && file.write(bytes) && file.commit();
 }
 
 } // namespace talvora::mp3

@@ -1,7 +1,8 @@
 #pragma once
 // The lyric file beside an exported MP3: LRC title, artist and album tags, a fixed line, then
 // one time tag per reading with the Japanese sentence, so players that show lyrics display
-// each sentence while it is spoken. Saved as a text list (code page 936, CR LF).
+// each sentence while it is spoken. Saved as a text list (code page 936, CR LF), or in UTF-8
+// with a byte order mark for the players that show GB18030 garbled.
 #include "support/TLxJS.h"
 
 #include <QString>
@@ -12,6 +13,8 @@ namespace talvora::mp3 {
 // hour, h:mm:ss.xx from an hour on; hundredths truncated.
 QString lrcTime(qint64 ms);
 
+enum class LyricEncoding { Gb18030, Utf8 };
+
 class LrcLyrics {
 public:
     // Starts a new lyric text: the three ID tags and the fixed line.
@@ -19,7 +22,7 @@ public:
     // One reading that starts `ms` into the audio.
     void AddLyricLine(qint64 ms, const QString& sentence);
     // Replaces `path`; false when it cannot be written.
-    [[nodiscard]] bool save(const QString& path) const { return m_list.saveToFile(path); }
+    [[nodiscard]] bool save(const QString& path, LyricEncoding encoding = LyricEncoding::Gb18030) const;
 
     const QStringList& lines() const { return m_list.Lines; }
 

@@ -303,7 +303,7 @@ void Mp3Export::finishScene()
     m_written << m_files->mp3;
     QString lyricsFile;
     if (m_choices.lyrics) {
-        if (!m_lyrics.save(m_files->lyrics)) {
+        if (!m_lyrics.save(m_files->lyrics, m_choices.lyricEncoding)) {
             // The MP3 is complete and stays; only the lyrics are missing.
             end(Outcome::Failed, tx(Text::ExportLyricsFailed).arg(QDir::toNativeSeparators(m_files->lyrics)));
             return;

@@ -4,6 +4,7 @@
 #include "package/TLxVP.h"
 #include "support/AtomicFile.h"
 #include "support/FileAside.h"
+#include "support/Log.h"
 #include "support/TLxJS.h"
 #include "support/TextTable.h"
 #include "support/Trace.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStorageInfo>
 
 #include <cstdio>
 #include <filesystem>
@@ -20,9 +22,25 @@
 #include <system_error>
 #include <vector>
 
+#include <unistd.h>
+
 namespace talvora {
 
 namespace {
+
+// Why `path` could not be written, in the learner's words; the technical reason goes to the log.
+QString writeFailure(const QString& path, const QString& technical)
+{
+    qCWarning(lcApp).noquote() << "cannot write" << path << ":" << technical;
+    constexpr qint64 kNearlyFull = 1 << 20;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        return tx(Text::WriteReasonReadOnly);
+    const QStorageInfo storage(folder);
+    if (storage.isValid() && storage.bytesAvailable() < kNearlyFull)
+        return tx(Text::WriteReasonDiskFull);
+    return tx(Text::WriteReasonOther);
+}
 
 // A shared library larger than this is not a text library; it is refused before it is read.
 constexpr qint64 kMaxSharedFileBytes = 64 * 1024 * 1024;
@@ -326,7 +344,8 @@ bool CustomSceneLibrary::commit(const QList<Write>& writes, QStringList deletion
         // A full disk, say: the library stays as it was, and the manager says so.
         m_error = tx(Text::CustomCannotSave)
                       .arg(QDir::toNativeSeparators(m_path),
-                           written ? QString::fromStdString(error.message()) : written.error().check);
+                           writeFailure(m_path, written ? QString::fromStdString(error.message())
+                                                        : written.error().check));
         QFile::remove(work);
         return false;
     }
@@ -505,17 +524,17 @@ QString CustomSceneLibrary::saveCopy(const QString& target) const
     if (!fileExists())
         return tx(Text::CustomCopyNoLibrary);
     if (!source.open(QIODevice::ReadOnly))
-        return tx(Text::CustomCopyFailed).arg(target, source.errorString());
+        return tx(Text::CustomCopyFailed).arg(target, writeFailure(m_path, source.errorString()));
     AtomicFile copy(target);
     if (!copy.open())
-        return tx(Text::CustomCopyFailed).arg(target, copy.errorString());
+        return tx(Text::CustomCopyFailed).arg(target, writeFailure(target, copy.errorString()));
     while (!source.atEnd()) {
         const QByteArray chunk = source.read(1 << 16);
         if (chunk.isEmpty() || !copy.write(chunk))
-            return tx(Text::CustomCopyFailed).arg(target, copy.errorString());
+            return tx(Text::CustomCopyFailed).arg(target, writeFailure(target, copy.errorString()));
     }
     if (!copy.commit())
-        return tx(Text::CustomCopyFailed).arg(target, copy.errorString());
+        return tx(Text::CustomCopyFailed).arg(target, writeFailure(target, copy.errorString()));
     return {};
 }
 

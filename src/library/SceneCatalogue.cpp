@@ -115,12 +115,23 @@ void SceneCatalogue::ReadCustomLists()
 
 void SceneCatalogue::customLibraryChanged()
 {
+    const QString reading = customMode ? FSceneList.Lines.value(customIndex) : QString();
     m_library.reset();
     libraryOpen = listsPresent = false;
     CSceneList.Lines.clear();
     FSceneList.Lines.clear();
     OpenCustomLibrary();
-    if (customMode && customIndexValid() && loadCustomText(customIndex))
+    // A built-in scene being read is no business of the library's.
+    if (!customMode)
+        return;
+    // The scene is known by its number: adding, renaming or removing others moves its index.
+    const qsizetype index = reading.isEmpty() ? -1 : FSceneList.Lines.indexOf(reading);
+    if (index < 0) {
+        FallBackToBuiltIn(true);
+        return;
+    }
+    customIndex = static_cast<int>(index);
+    if (loadCustomText(customIndex))
         LoadScene(false);
     else
         FallBackToBuiltIn(true);

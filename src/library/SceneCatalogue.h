@@ -57,9 +57,9 @@ public:
     // Like OpenCustomLibrary, but starts a new, empty library when there is no file.
     void EnsureCustomLibrary();
     void ReadCustomLists();
-    // After the library manager changed the library: reads it again (it may be gone), then
-    // reloads the current custom scene, or falls back to the first built-in scene when that
-    // scene is gone, empty, or the reader was on a built-in scene.
+    // After the library manager changed the library: reads it again (it may be gone). A custom
+    // scene being read is reloaded where it now stands, or the first built-in scene stands in
+    // when it is gone or empty; a built-in scene being read stays as it is.
     void customLibraryChanged();
     // The start-up restore: the saved custom scene when it can be read, else the saved built-in one.
     void restoreAtStartUp();

@@ -1,5 +1,6 @@
 #include "prefs/OptionsLogic.h"
 
+#include "export/Id3Tags.h"
 #include "library/SceneCatalogue.h"
 #include "support/IniFile.h"
 #include "support/TextTable.h"
@@ -210,8 +211,9 @@ void OptionsLogic::setLineShown(bool chinese, bool on)
 
 void OptionsLogic::defaultFont(bool isChinese)
 {
-    setLineFont(isChinese, {tx(isChinese ? Text::DefaultChineseFont : Text::DefaultJapaneseFont), isChinese ? 11 : 12,
-                            colorOf(isChinese ? Text::DefaultChineseColor : Text::DefaultJapaneseColor)});
+    const Settings first = Settings::defaults();
+    setLineFont(isChinese, isChinese ? LineFont{first.CFontName, first.CFontSize, first.CFontColor}
+                                     : LineFont{first.EFontName, first.EFontSize, first.EFontColor});
 }
 
 void OptionsLogic::clickSkin(int position)
@@ -249,10 +251,21 @@ void OptionsLogic::clickBigScene(int position)
     smallScene = smallScenes.isEmpty() ? -1 : 0;
 }
 
+QString musicName(const QString& path)
+{
+    mp3::TID3v2 v2;
+    if (v2.ReadTag(path) && v2.exists && !v2.title.trimmed().isEmpty())
+        return v2.title.trimmed();
+    mp3::TID3v1 v1;
+    if (v1.ReadTag(path) && v1.exists() && !v1.title().trimmed().isEmpty())
+        return v1.title().trimmed();
+    return QFileInfo(path).fileName();
+}
+
 void OptionsLogic::addMusic(const QStringList& paths)
 {
     for (const QString& path : paths) {
-        musicNames.append(QFileInfo(path).fileName());
+        musicNames.append(musicName(path));
         musicPaths.append(path);
     }
 }

@@ -66,6 +66,10 @@ struct OptionsProgram {
     LineFont chinese;
 };
 
+// How the playlist names a track: the title of its ID3 tag (an exported dialogue's
+// "大情景-小情景"), else its file name.
+QString musicName(const QString& path);
+
 class OptionsLogic {
 public:
     OptionsLogic(OptionsProgram program, OptionsHooks hooks);
@@ -92,7 +96,7 @@ public:
     // At least one of the two lines stays shown.
     void setLineShown(bool chinese, bool on);
     void setLineFont(bool chinese, const LineFont& font);
-    // "默认": the default font and colour; size 12 for Japanese, 11 for Chinese.
+    // "默认": the line's font, size and colour of a first start.
     void defaultFont(bool chinese);
     void clickSkin(int position);
     void setTranslucency(Translucent what, bool on, int value);

@@ -4,6 +4,7 @@
 #include "prefs/OptionsWindow.h"
 #include "reader/MainMenu.h"
 #include "reader/ReaderSession.h"
+#include "reader/Skins.h"
 
 namespace talvora {
 
@@ -14,9 +15,10 @@ LineFont lineFont(const QLabel* label)
     return LineFont{label->font().family(), label->font().pointSize(), label->palette().color(QPalette::WindowText)};
 }
 
-OptionsHooks hooksFor(const ToolContext& c)
+} // namespace
+
+OptionsHooks optionsHooks(ReaderSession& session)
 {
-    ReaderSession& session = c.session;
     OptionsHooks hooks;
     hooks.speak = [&session](Speaker who, const QString& utterance) { session.speak(who, utterance); };
     hooks.loadCharacter = [&session](Speaker who, const QString& file, bool animated, bool greet) {
@@ -29,20 +31,22 @@ OptionsHooks hooksFor(const ToolContext& c)
         session.loadSkin(scheme);
         session.wordBar().FitWordBar();
     };
+    // The bar and the menu change at once; the next hint and message box, the dialog's own
+    // hints included, show at the new opacity.
     hooks.previewTranslucency = [&session](Translucent what, bool on, int value) {
         const double opacity = on ? value / 255.0 : 1.0;
-        if (what == Translucent::MainWindow)
-            session.wordBar().setWindowOpacity(opacity);
-        else if (what == Translucent::Menu)
-            session.menu().menu()->setWindowOpacity(opacity);
+        switch (what) {
+        case Translucent::MainWindow: session.wordBar().setWindowOpacity(opacity); break;
+        case Translucent::Menu: session.menu().menu()->setWindowOpacity(opacity); break;
+        case Translucent::Hint: session.windowAlpha().setHints(on, value); break;
+        case Translucent::MessageWindow: session.windowAlpha().setMessageBoxes(on, value); break;
+        }
     };
     hooks.changeSettings = [&session](const Settings& edited) { session.changeSettings(edited); };
     hooks.stopAllRequests = [&session] { session.cast().StopAllRequests(); };
     hooks.centreWordBar = [&session] { session.wordBar().centreOnce = true; };
     return hooks;
 }
-
-} // namespace
 
 ToolDeclaration optionsTool()
 {
@@ -64,7 +68,7 @@ ToolDeclaration optionsTool()
                                playlist->second,
                                lineFont(c.bar.englishWord()),
                                lineFont(c.bar.chineseWord())};
-        auto logic = std::make_shared<OptionsLogic>(std::move(program), hooksFor(c));
+        auto logic = std::make_shared<OptionsLogic>(std::move(program), optionsHooks(c.session));
         const OptionsPage page = OptionsLogic::pageOf(tag, c.windowEffects);
         ToolWindow w;
         w.create = [&c, logic, page]() -> std::unique_ptr<QDialog> {

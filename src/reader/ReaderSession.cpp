@@ -2,6 +2,7 @@
 
 #include "audio/KanaReader.h"
 #include "library/CustomSceneLibrary.h"
+#include "reader/HintTimings.h"
 #include "reader/MainMenu.h"
 #include "reader/ReaderCommands.h"
 #include "reader/Skins.h"
@@ -93,6 +94,7 @@ ReaderSession::ReaderSession(Setup setup)
 {
     m_bar.setObjectName(QStringLiteral("TForm1"));
     qApp->installEventFilter(m_windowAlpha);
+    useHintTimings();
     loadSkin(m_settings.NFaceIndex);
     m_bar.applyLabelSettings();
     m_bar.InitialWordBarLayout();
@@ -449,11 +451,15 @@ void ReaderSession::restoreDefaults()
 
 void ReaderSession::customLibraryChanged()
 {
-    m_engine.StopReading();
+    // Only a custom scene being read can change under the reader; a built-in one reads on.
+    const bool readingCustom = m_catalogue.customMode;
+    if (readingCustom)
+        m_engine.StopReading();
     m_catalogue.customLibraryChanged();
     m_menu->buildCustomSceneMenu(m_catalogue.CSceneList.Lines);
     m_menu->markScene(m_catalogue);
-    m_engine.StartReading();
+    if (readingCustom)
+        m_engine.StartReading();
 }
 
 QString ReaderSession::rankingFile() const

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QMenu>
 
+#include <algorithm>
+
 namespace talvora {
 
 namespace {
@@ -86,12 +88,29 @@ int ToolFrame::open(const ToolWindowStyle& style, const ToolWindow& window)
     return result;
 }
 
+QSize openingSize(std::optional<QSize> chosen, const QSize& hint, const QSize& workArea)
+{
+    const QSize wanted = chosen ? chosen->expandedTo(hint) : hint;
+    return wanted.boundedTo(workArea - kWindowFrame);
+}
+
 void ToolFrame::placeInMiddle(QDialog& dialog) const
 {
-    // In the middle of the word bar's screen, not wherever the window system puts a dialog
+    // In the middle of the word bar's work area, not wherever the window system puts a dialog
     // of a window at the top edge.
-    dialog.adjustSize();
-    dialog.move(m_bar.screenGeometry().center() - QPoint(dialog.width() / 2, dialog.height() / 2));
+    const QRect area = m_bar.workArea();
+    const std::optional<QSize> chosen =
+        dialog.testAttribute(Qt::WA_Resized) ? std::optional<QSize>(dialog.size()) : std::nullopt;
+    QSize hint = dialog.sizeHint().expandedTo(dialog.minimumSizeHint());
+    if (!hint.isValid()) { // no layout to ask: Qt's own choice
+        dialog.adjustSize();
+        hint = dialog.size();
+    }
+    dialog.resize(openingSize(chosen, hint, area.size()));
+    // The frame's top left goes where the window is moved to: the frame is centred.
+    const QSize framed = dialog.size() + kWindowFrame;
+    const QPoint corner = area.center() - QPoint(framed.width() / 2, framed.height() / 2);
+    dialog.move(std::max(corner.x(), area.left()), std::max(corner.y(), area.top()));
 }
 
 void ToolFrame::showModeless(QDialog& dialog)
@@ -116,8 +135,10 @@ void ToolFrame::opening(const ToolWindowStyle& style, QDialog& dialog, const Too
 {
     if (style.toolMode)
         m_bar.EnterToolMode();
+    // The program's title on the taskbar is the word bar's. Not the application's display
+    // name: X11 window managers would show it after every window's own title.
     if (style.title)
-        QApplication::setApplicationDisplayName(tx(*style.title));
+        m_bar.setWindowTitle(tx(*style.title));
     if (style.caption)
         dialog.setWindowTitle(tx(*style.caption));
     if (style.pausesReading)
@@ -144,8 +165,8 @@ void ToolFrame::closing(const ToolWindowStyle& style, const QString& name, const
         m_engine.stopAllRequests();
     if (style.toolMode)
         m_bar.LeaveToolMode();
-    else if (style.title)
-        QApplication::setApplicationDisplayName(QString());
+    if (style.title)
+        m_bar.setWindowTitle(tx(Text::MainWindowCaption));
     if (window.placeCharacters)
         m_cast.restorePlaces(places);
     if (style.pausesReading)

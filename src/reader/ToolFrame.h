@@ -52,6 +52,13 @@ struct ToolWindow {
     std::function<CharacterEventSink*(QDialog& window)> events;
 };
 
+// The size a tool window opens at: the size it chose (none: its size hint), at least its size
+// hint, and with a window manager's frame around it within `workArea` (an 800 × 600 screen
+// too), so that nothing of it is cut off.
+QSize openingSize(std::optional<QSize> chosen, const QSize& hint, const QSize& workArea);
+// A title bar and borders as window managers draw them.
+inline constexpr QSize kWindowFrame(12, 40);
+
 // A ToolWindow::placeCharacters for windows whose speech is heard while no character is seen.
 void parkBothCharacters(CharacterCast& cast, QDialog& window);
 

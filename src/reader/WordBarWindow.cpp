@@ -376,7 +376,6 @@ void WordBarWindow::LeaveToolMode()
         move(x(), m_savedTop);
         m_settings.AutoHide = false;
     }
-    QApplication::setApplicationDisplayName(QString());
     setTaskbarButton(false);
 }
 

@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QFontDialog>
+#include <QGridLayout>
+#include <QLabel>
 
 namespace talvora {
 
@@ -76,6 +78,16 @@ QStringList chooseFiles(QWidget* parent, const FileChoice& choice)
     dialog.setFileMode(choice.mode);
     dialog.setAcceptMode(choice.accept);
     dialog.setOptions(choice.options);
+    if (!choice.note.isEmpty()) {
+        // Qt's own dialog has room for a note; a desktop's native one has not.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            auto* note = new QLabel(choice.note, &dialog);
+            note->setObjectName(QStringLiteral("FileChoiceNote"));
+            note->setWordWrap(true);
+            grid->addWidget(note, grid->rowCount(), 0, 1, grid->columnCount());
+        }
+    }
     if (runModal(dialog) != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();

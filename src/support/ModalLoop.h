@@ -40,6 +40,8 @@ struct FileChoice {
     QString filter;
     QString folder;
     QFileDialog::Options options;
+    // What the choice is for, shown at the foot of the dialog.
+    QString note;
 };
 QStringList chooseFiles(QWidget* parent, const FileChoice& choice);
 

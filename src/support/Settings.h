@@ -53,7 +53,9 @@ struct Settings {
     bool AutoShowBalloon = true;
     QString EFontName;
     QColor EFontColor;
-    int EFontSize = 11;
+    // 12, not 11 like the Chinese line: kana and kanji need the larger size, and the options'
+    // "默认" and the help say 12.
+    int EFontSize = 12;
     QString CFontName;
     QColor CFontColor;
     int CFontSize = 11;

@@ -133,12 +133,21 @@ QString plainReading(const QString& text)
 
 } // namespace
 
-bool readsTheSame(const QString& answer, const QString& sentence)
+Difference answerDifference(const QString& answer, const QString& sentence)
 {
     if (answerMatches(answer, sentence))
-        return false;
+        return Difference::None;
+    const auto words = [](const QString& text) {
+        QString out;
+        for (const QChar c : asciiLower(text))
+            if (!c.isPunct() && !c.isSpace())
+                out += c;
+        return out;
+    };
+    if (words(answer) == words(sentence))
+        return Difference::Punctuation;
     const QString reading = plainReading(sentence);
-    return !reading.isEmpty() && reading == plainReading(answer);
+    return !reading.isEmpty() && reading == plainReading(answer) ? Difference::Writing : Difference::Words;
 }
 
 } // namespace talvora::dictation

@@ -36,8 +36,14 @@ QList<bool> missedCharacters(const QString& answer, const QString& sentence);
 
 namespace talvora::dictation {
 
-// Written differently but read the same (kana typed for kanji, or the other way round), by the
-// speech front end's readings; long vowels written ー or イ/ウ count alike.
-bool readsTheSame(const QString& answer, const QString& sentence);
+// What keeps an answer from being right, as the learner is told.
+enum class Difference {
+    None,        // the answer is right
+    Punctuation, // the same words; only punctuation or spaces differ ("," typed for "、")
+    Writing,     // read the same, written otherwise (kana typed for kanji, or the other way round)
+    Words,       // the words themselves
+};
+// The speech front end's readings decide Writing; long vowels written ー or イ/ウ count alike.
+Difference answerDifference(const QString& answer, const QString& sentence);
 
 } // namespace talvora::dictation

@@ -9,9 +9,9 @@ DictationTest::DictationTest(SceneTestSource& source)
 {
 }
 
-void DictationTest::start(int bigScene, int smallScene)
+void DictationTest::start(const ReaderScene& scene)
 {
-    m_scenes.start(bigScene, smallScene);
+    m_scenes.start(scene);
     resetCounters();
     askQuestion(0);
 }

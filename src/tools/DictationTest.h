@@ -20,7 +20,7 @@ public:
     const SceneTests& scenes() const { return m_scenes; }
 
     // Opening: the test of the reader's scene, at its first question.
-    void start(int bigScene, int smallScene);
+    void start(const ReaderScene& scene);
     // A test chosen from the menu: its first question; a test other than the current one is
     // loaded with fresh counters, the current one keeps them.
     void choose(int group, int test);

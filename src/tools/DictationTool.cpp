@@ -49,8 +49,7 @@ ToolDeclaration dictationTool()
             d.source = source.get();
             d.cast = &c.cast;
             d.showReading = [&c] { return c.settings.ShowReading; };
-            d.bigScene = c.catalogue.bigScene;
-            d.smallScene = c.catalogue.smallScene;
+            d.scene = readerScene(c.catalogue);
             d.ranking.rankingFile = c.session.rankingFile();
             d.ranking.userName = c.settingsFile.userName();
             SettingsStore& file = c.settingsFile;

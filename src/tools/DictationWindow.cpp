@@ -73,7 +73,7 @@ DictationWindow::DictationWindow(Context context, QWidget* parent)
     m_chooseTest = new QToolButton(this);
     m_chooseTest->setObjectName(QStringLiteral("bsSkinMenuSpeedButton1"));
     m_chooseTest->setText(tx(Text::DictationChooseTest));
-    m_chooseTest->setToolTip(QStringLiteral("选择试卷"));
+    m_chooseTest->setToolTip(tx(Text::DictationChooseTestHint));
     m_chooseTest->setPopupMode(QToolButton::InstantPopup);
     m_testMenu = new QMenu(m_chooseTest);
     m_testMenu->setObjectName(QStringLiteral("TestMenu"));
@@ -84,15 +84,15 @@ DictationWindow::DictationWindow(Context context, QWidget* parent)
     scoreFont.setPixelSize(16);
     scoreFont.setBold(true);
     m_totalScore->setFont(scoreFont);
-    m_rankingButton = button(this, "PaiHangBtn", QStringLiteral("分数排行榜"));
-    m_rankingButton->setToolTip(QStringLiteral("查看听写测试分数排行榜"));
-    m_showChinese = new QCheckBox(QStringLiteral("中文提示"), this);
+    m_rankingButton = button(this, "PaiHangBtn", tx(Text::DictationRankingButton));
+    m_rankingButton->setToolTip(tx(Text::DictationRankingButtonHint));
+    m_showChinese = new QCheckBox(tx(Text::DictationShowChinese), this);
     m_showChinese->setObjectName(QStringLiteral("SChinese"));
-    m_showChinese->setToolTip(QStringLiteral("听写时是否显示中文答案提示"));
+    m_showChinese->setToolTip(tx(Text::DictationShowChineseHint));
     m_showChinese->setChecked(true);
-    m_showAnswer = new QCheckBox(QStringLiteral("答案提示"), this);
+    m_showAnswer = new QCheckBox(tx(Text::DictationShowAnswer), this);
     m_showAnswer->setObjectName(QStringLiteral("SAnswer"));
-    m_showAnswer->setToolTip(QStringLiteral("听写时是否显示日文答案提示"));
+    m_showAnswer->setToolTip(tx(Text::DictationShowAnswerHint));
     m_showAnswer->setChecked(true);
     m_status = label(this, "StatusLabel", tx(Text::DictationPrompt));
     QFont statusFont = m_status->font();
@@ -113,9 +113,9 @@ DictationWindow::DictationWindow(Context context, QWidget* parent)
     m_difference->hide();
     m_answer = new QLineEdit(this);
     m_answer->setObjectName(QStringLiteral("EWordEdit"));
-    m_sayAgain = button(this, "bsSkinSpeedButton1", QStringLiteral("再念一遍"));
-    m_next = button(this, "NextBtn", QStringLiteral("评分"));
-    m_peek = button(this, "bsSkinSpeedButton3", QStringLiteral("偷看答案"));
+    m_sayAgain = button(this, "bsSkinSpeedButton1", tx(Text::DictationSayAgain));
+    m_next = button(this, "NextBtn", tx(Text::DictationButtonAnswer));
+    m_peek = button(this, "bsSkinSpeedButton3", tx(Text::DictationPeek));
     m_total = label(this, "TotalTi");
     m_rightLabel = label(this, "RightLabel");
     m_wrongLabel = label(this, "WrongLabel");
@@ -141,15 +141,15 @@ DictationWindow::DictationWindow(Context context, QWidget* parent)
     hints->addStretch();
     grid->addLayout(hints, 1, 0, 1, 3);
     grid->addWidget(m_status, 2, 0, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("中文："), this), 3, 0);
+    grid->addWidget(new QLabel(tx(Text::DictationChineseLabel), this), 3, 0);
     grid->addWidget(m_chinese, 3, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("答案："), this), 4, 0);
+    grid->addWidget(new QLabel(tx(Text::DictationAnswerLabel), this), 4, 0);
     auto* answer = new QVBoxLayout;
     answer->addWidget(m_tip);
     answer->addWidget(m_reading);
     grid->addLayout(answer, 4, 1, 1, 2);
     grid->addWidget(m_difference, 5, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("日文："), this), 6, 0);
+    grid->addWidget(new QLabel(tx(Text::DictationJapaneseLabel), this), 6, 0);
     grid->addWidget(m_answer, 6, 1, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -163,9 +163,9 @@ DictationWindow::DictationWindow(Context context, QWidget* parent)
     counters->addWidget(m_rightLabel, 0, 1);
     counters->addWidget(m_wrongLabel, 0, 2);
     counters->addWidget(m_peekLabel, 0, 3);
-    counters->addWidget(new QLabel(QStringLiteral("正确率："), panel), 1, 0);
+    counters->addWidget(new QLabel(tx(Text::DictationRightRateLabel), panel), 1, 0);
     counters->addWidget(m_rightGauge, 1, 1, 1, 3);
-    counters->addWidget(new QLabel(QStringLiteral("出错率："), panel), 2, 0);
+    counters->addWidget(new QLabel(tx(Text::DictationWrongRateLabel), panel), 2, 0);
     counters->addWidget(m_wrongGauge, 2, 1, 1, 3);
     grid->addWidget(panel, 8, 0, 1, 3);
     grid->setColumnStretch(2, 1);
@@ -182,7 +182,7 @@ DictationWindow::DictationWindow(Context context, QWidget* parent)
     connect(m_showAnswer, &QCheckBox::toggled, this, [this](bool on) { m_tip->setText(on ? m_test.mask() : QString()); });
 
     buildTestMenu(*m_testMenu, m_test.scenes(), [this](int g, int t) { ChooseTest(g, t); });
-    m_test.start(m_context.bigScene, m_context.smallScene);
+    m_test.start(m_context.scene);
     m_rankingButton->setEnabled(QFileInfo::exists(m_context.ranking.rankingFile));
     markTest();
 }
@@ -350,14 +350,28 @@ void DictationWindow::showAnswerReading()
     m_reading->setVisible(marks != ReadingMarks::None);
 }
 
+namespace {
+
+Text differenceText(const QString& answer, const QString& sentence)
+{
+    switch (dictation::answerDifference(answer, sentence)) {
+    case dictation::Difference::Punctuation: return Text::DictationSamePunctuation;
+    case dictation::Difference::Writing: return Text::DictationSameReading;
+    case dictation::Difference::None:
+    case dictation::Difference::Words: break;
+    }
+    return Text::DictationWrong;
+}
+
+} // namespace
+
 void DictationWindow::showScored(bool right)
 {
     m_tip->setText(m_test.sentence());
     showAnswerReading();
     if (!m_showChinese->isChecked())
         m_chinese->setText(m_test.translation());
-    const bool sameReading = !right && dictation::readsTheSame(m_answer->text(), m_test.sentence());
-    m_status->setText(tx(right ? Text::DictationRight : sameReading ? Text::DictationSameReading : Text::DictationWrong));
+    m_status->setText(tx(right ? Text::DictationRight : differenceText(m_answer->text(), m_test.sentence())));
     colour(m_status, right ? "blue" : "red");
     trace::write(QStringLiteral("dictation"), right ? QStringLiteral("right") : QStringLiteral("wrong"),
                  QString::number(m_test.score()));

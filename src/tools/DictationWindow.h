@@ -31,8 +31,7 @@ public:
         SceneTestSource* source = nullptr;
         CharacterCast* cast = nullptr;
         // The reader's scene: the test to start with.
-        int bigScene = 0;
-        int smallScene = 0;
+        ReaderScene scene;
         NameEntryWindow::Storage ranking;
         // The final-score question (Yes/No, Yes the default).
         std::function<bool(const QString& question)> ask;

@@ -75,8 +75,11 @@ QStringList columns(const QString& line)
 
 Table::Table(const QStringList& lines)
 {
-    for (const QString& line : lines)
-        m_rows.push_back({columns(line), 0});
+    for (const QString& line : lines) {
+        QStringList shown = columns(line);
+        shown.append(shown.at(0));
+        m_rows.push_back({shown, 0});
+    }
     clickHeader(2);
     for (size_t i = 0; i < m_rows.size(); ++i) {
         m_rows[i].rank = static_cast<int>(i) + 1;
@@ -109,7 +112,7 @@ QString Table::rowHint(int row) const
 {
     const QStringList labels = tx(Text::RankingHintLabels).split(u'|');
     QStringList lines;
-    for (int c = 0; c < kColumns; ++c)
+    for (int c = 0; c < kShownColumns; ++c)
         lines.append(labels.value(c) + m_rows.at(row).columns.at(c));
     return lines.join(QStringLiteral("\r\n"));
 }

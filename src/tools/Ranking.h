@@ -19,6 +19,9 @@ struct Result {
 };
 
 inline constexpr int kColumns = 10;
+// The window shows the rank in place of the date and the date after the last column.
+inline constexpr int kShownColumns = kColumns + 1;
+inline constexpr int kDateColumn = kColumns;
 
 // The ten fields joined by the separator. A field is cleaned of the separator, so no name
 // or title can shift the fields after it.
@@ -32,7 +35,7 @@ QStringList columns(const QString& line);
 class Table {
 public:
     struct Row {
-        QStringList columns; // column 0 shows the rank
+        QStringList columns; // kShownColumns: column 0 shows the rank, the last the date
         int rank = 0;
     };
 
@@ -42,7 +45,7 @@ public:
     const std::vector<Row>& rows() const { return m_rows; }
     // A header click: the shared direction toggle flips and the rows are sorted by `column`.
     void clickHeader(int column);
-    // The hint of a row: one "label value" line per column.
+    // The hint of a row: one "label value" line per shown column.
     QString rowHint(int row) const;
 
 private:

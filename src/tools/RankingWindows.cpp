@@ -20,11 +20,8 @@ namespace talvora {
 
 namespace {
 
-const QStringList kColumnCaptions = {QStringLiteral("名次"),     QStringLiteral("姓名"),     QStringLiteral("总分"),
-                                     QStringLiteral("题目总数"), QStringLiteral("答对题数"), QStringLiteral("答错题数"),
-                                     QStringLiteral("偷看题数"), QStringLiteral("正确率"),   QStringLiteral("出错率"),
-                                     QStringLiteral("测试内容")};
-const int kColumnWidths[] = {50, 60, 50, 60, 60, 60, 60, 48, 48, 180};
+// Narrow enough that the window fits an 800-pixel-wide screen.
+const int kColumnWidths[] = {44, 56, 44, 56, 56, 56, 56, 48, 48, 130, 120};
 
 } // namespace
 
@@ -45,9 +42,9 @@ RankingWindow::RankingWindow(const QStringList& lines, QWidget* parent)
     m_list->setRootIsDecorated(false);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setHeaderLabels(kColumnCaptions);
+    m_list->setHeaderLabels(tx(Text::RankingColumnCaptions).split(u'|'));
     int width = 0;
-    for (int c = 0; c < ranking::kColumns; ++c) {
+    for (int c = 0; c < ranking::kShownColumns; ++c) {
         m_list->setColumnWidth(c, kColumnWidths[c]);
         width += kColumnWidths[c];
     }
@@ -84,17 +81,17 @@ NameEntryWindow::NameEntryWindow(ranking::Result result, Storage storage, QWidge
     setWindowTitle(tx(Text::NameEntryCaption));
     m_name->setObjectName(QStringLiteral("UNEdit"));
     m_name->setText(m_storage.userName);
-    auto* ok = new QPushButton(QStringLiteral("确定(&O)"), this);
+    auto* ok = new QPushButton(tx(Text::NameEntryOk), this);
     ok->setObjectName(QStringLiteral("OKBtn"));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    auto* cancel = new QPushButton(tx(Text::NameEntryCancel), this);
     cancel->setObjectName(QStringLiteral("CancelBtn"));
     connect(ok, &QPushButton::clicked, this, &NameEntryWindow::OKBtnClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_name, &QLineEdit::returnPressed, this, &NameEntryWindow::OKBtnClick);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("请输入您的名字："), this));
+    layout->addWidget(new QLabel(tx(Text::NameEntryPrompt), this));
     layout->addWidget(m_name);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -4,6 +4,14 @@
 
 namespace talvora {
 
+ReaderScene readerScene(const SceneCatalogue& catalogue)
+{
+    ReaderScene scene{catalogue.bigScene, catalogue.smallScene, std::nullopt};
+    if (catalogue.customMode)
+        scene.customScene = catalogue.customIndex;
+    return scene;
+}
+
 std::optional<QString> CatalogueTestSource::customGroup() const
 {
     const SceneCatalogue& c = m_catalogue;
@@ -52,11 +60,12 @@ SceneTests::SceneTests(SceneTestSource& source)
     }
 }
 
-void SceneTests::start(int bigScene, int smallScene)
+void SceneTests::start(const ReaderScene& scene)
 {
-    m_group = bigScene + (m_custom ? 1 : 0);
-    m_test = smallScene;
-    if (m_group >= m_groups.size() || m_test >= tests(m_group).size()) {
+    const bool custom = m_custom && scene.customScene;
+    m_group = custom ? 0 : scene.bigScene + (m_custom ? 1 : 0);
+    m_test = custom ? *scene.customScene : scene.smallScene;
+    if (m_group >= m_groups.size() || m_test < 0 || m_test >= tests(m_group).size()) {
         m_group = m_custom ? 1 : 0;
         m_test = 0;
     }

@@ -26,6 +26,15 @@ public:
     virtual std::optional<QStringList> customSentenceLines(int index) = 0;
 };
 
+// The dialogue the reader is on, which the tools open with.
+struct ReaderScene {
+    int bigScene = 0;
+    int smallScene = 0;
+    // The custom scene's index when the reader is on one.
+    std::optional<int> customScene;
+};
+ReaderScene readerScene(const SceneCatalogue& catalogue);
+
 // The catalogue of the running program as a source of dialogues.
 class CatalogueTestSource : public SceneTestSource {
 public:
@@ -50,7 +59,7 @@ public:
     bool hasCustomGroup() const { return m_custom.has_value(); }
 
     // The dialogue of the reader's scene; the first built-in one when there is no such scene.
-    void start(int bigScene, int smallScene);
+    void start(const ReaderScene& scene);
     // A dialogue from the menu; true when it differs from the current one and was loaded.
     bool choose(int group, int test);
     // The next dialogue in menu order, wrapping from the last to the first; groups without

@@ -230,7 +230,7 @@ TEST_F(ProgramFixture, ToolFrameRunsTheSameStepsAroundEveryWindowEvenWhenItFails
         CharacterEventSink sink;
         struct Seen {
             bool reading = true, marked = false, eventsToTool = false, toolMode = false;
-            QString title;
+            QString title, displayName;
             int leftA = 0, leftB = 0;
         } seen;
         int afterSteps = 0;
@@ -240,7 +240,8 @@ TEST_F(ProgramFixture, ToolFrameRunsTheSameStepsAroundEveryWindowEvenWhenItFails
                                   QTimer::singleShot(0, dialog.get(), [&, whileOpen, d = dialog.get()] {
                                       const auto places = form.cast().places();
                                       seen = {form.engine().isReading(), form.toolFrame().holdsCharacters(),
-                                              form.engine().eventSink() == &sink, form.settings().AutoHide, QApplication::applicationDisplayName(),
+                                              form.engine().eventSink() == &sink, form.settings().AutoHide, program.wordBar().windowTitle(),
+                                              QApplication::applicationDisplayName(),
                                               places[0]->x(), places[1]->x()};
                                       whileOpen(d);
                                   });
@@ -259,6 +260,10 @@ TEST_F(ProgramFixture, ToolFrameRunsTheSameStepsAroundEveryWindowEvenWhenItFails
             EXPECT_TRUE(seen.eventsToTool);
             EXPECT_TRUE(seen.toolMode);
             EXPECT_EQ(seen.title, tx(Text::AboutTitle));
+            // A display name of its own Qt would add after every window's title ("打印预览 —
+            // 整篇朗读"); unset, it is the application's name.
+            EXPECT_EQ(seen.displayName, QApplication::applicationName());
+            EXPECT_EQ(program.wordBar().windowTitle(), tx(Text::MainWindowCaption));
             EXPECT_EQ(seen.leftA, CharacterCast::kParkedLeft);
             EXPECT_EQ(seen.leftB, CharacterCast::kParkedLeft);
             EXPECT_TRUE(form.engine().isReading());

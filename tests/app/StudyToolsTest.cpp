@@ -7,13 +7,17 @@
 #include "support/TextTable.h"
 #include "tools/SceneTests.h"
 #include "tools/custom/CustomSceneWindow.h"
+#include "prefs/OptionsTool.h"
 #include "prefs/OptionsWindow.h"
+#include "reader/MainMenu.h"
+#include "reader/Skins.h"
 #include "tools/fulltext/FullTextWindow.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -91,6 +95,9 @@ TEST_F(StudyTools, TheGrammarCompendiumLeavesTheReadingAlone)
         EXPECT_TRUE(form.engine().isReading());
         auto* topics = window->findChild<QListWidget*>(QStringLiteral("YFList"));
         EXPECT_GT(topics->count(), 60);
+        // Opened to show many topics at a time, and each whole.
+        EXPECT_GE(topics->viewport()->height() / topics->sizeHintForRow(0), 20);
+        EXPECT_FALSE(topics->horizontalScrollBar()->isVisible());
         window->close();
     });
     form.menu().item(QStringLiteral("N41"))->trigger();
@@ -254,3 +261,59 @@ TEST_F(StudyTools, OptionsDialogAnEmptiedPlaylistIsRefilledWithTheDefaultOne)
 }
 
 } // namespace
+
+// On the smallest screen the word bar supports, every tool window opens whole (its frame
+// included) and at least at the size its content asks for.
+TEST_F(StudyTools, EveryToolWindowFitsAnEightHundredBySixHundredScreen)
+{
+    Program program(programDir, false, shell(), audio::speechEngine());
+    ReaderSession& form = program.session();
+    const QRect screen(0, 0, 800, 600);
+    program.wordBar().setScreenGeometry(screen, screen);
+    program.wordBar().show();
+    const QSize frame = kWindowFrame;
+    for (const char* id : {"dictation", "repeater", "export", "fulltext", "grammar", "options", "scenes", "about"}) {
+        SCOPED_TRACE(id);
+        bool checked = false;
+        QTimer::singleShot(0, &form, [&] {
+            QWidget* window = QApplication::activeModalWidget();
+            ASSERT_NE(window, nullptr);
+            checked = true;
+            const QRect opened(window->pos(), window->size() + frame);
+            if (window->objectName() != QStringLiteral("TForm3")) { // full text covers the screen
+                EXPECT_TRUE(screen.contains(opened)) << window->objectName().toStdString() << " at "
+                                                     << opened.x() << "," << opened.y() << " " << opened.width()
+                                                     << "×" << opened.height();
+            }
+            EXPECT_GE(window->width(), std::min(window->minimumSizeHint().width(), screen.width() - frame.width()));
+            EXPECT_GE(window->height(), std::min(window->minimumSizeHint().height(), screen.height() - frame.height()));
+            window->close();
+        });
+        ASSERT_TRUE(form.openTool(QString::fromLatin1(id)));
+        EXPECT_TRUE(checked);
+    }
+}
+
+// Where the desktop composites, each translucency of the options dialog shows at once on
+// what it is for, as the word bar's and the menus' always did.
+TEST_F(StudyTools, OptionsDialogPreviewsEveryTranslucency)
+{
+    Program program(programDir, true, shell(), audio::speechEngine());
+    ReaderSession& form = program.session();
+    const OptionsHooks hooks = optionsHooks(form);
+    const struct {
+        Translucent what;
+        std::function<double()> opacity;
+    } cases[] = {
+        {Translucent::MainWindow, [&] { return program.wordBar().windowOpacity(); }},
+        {Translucent::Menu, [&] { return form.menu().menu()->windowOpacity(); }},
+        {Translucent::Hint, [&] { return form.windowAlpha().hints(); }},
+        {Translucent::MessageWindow, [&] { return form.windowAlpha().messageBoxes(); }},
+    };
+    for (const auto& c : cases) {
+        hooks.previewTranslucency(c.what, true, 153);
+        EXPECT_NEAR(c.opacity(), 0.6, 0.01) << static_cast<int>(c.what);
+        hooks.previewTranslucency(c.what, false, 153);
+        EXPECT_NEAR(c.opacity(), 1.0, 0.01) << static_cast<int>(c.what);
+    }
+}

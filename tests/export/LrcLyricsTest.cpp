@@ -60,6 +60,10 @@ TEST(LrcLyrics, ThreeSentencesGiveSevenLinesSavedAsLocalTextWithCrLf)
     ASSERT_TRUE(lyrics.save(path));
     EXPECT_EQ(readBytes(path), encodeLocalText(expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
     EXPECT_FALSE(lyrics.save(dir.filePath(QStringLiteral("missing/x.lrc"))));
+
+    // For the players that show GB18030 garbled: UTF-8 with a byte order mark, lines alike.
+    ASSERT_TRUE(lyrics.save(path, LyricEncoding::Utf8));
+    EXPECT_EQ(readBytes(path), "\xEF\xBB\xBF" + (expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
 }
 
 } // namespace

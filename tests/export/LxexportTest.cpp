@@ -1,6 +1,7 @@
 #include "Mp3Probe.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QProcess>
@@ -42,6 +43,23 @@ TEST(LxexportTest, ExportsAScenePrintingTheFilesWritten)
     const QJsonObject info = probeMp3(files.at(0));
     EXPECT_EQ(info[u"bitrate"].toInt(), 128);
     EXPECT_EQ(info[u"mode"].toString(), QStringLiteral("joint"));
+    QFile lyrics(files.at(1));
+    ASSERT_TRUE(lyrics.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(lyrics.peek(3) == "\xEF\xBB\xBF") << "GB18030 unless asked";
+}
+
+TEST(LxexportTest, LyricsInUtf8WhenAsked)
+{
+    QTemporaryDir dir;
+    const ToolRun r = lxexport({QStringLiteral("--scene"), QStringLiteral("1-1"), QStringLiteral("--out"), dir.path(),
+                                QStringLiteral("--lrc"), QStringLiteral("--lrc-encoding"), QStringLiteral("utf8")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QFile lyrics(r.out.split(u'\n', Qt::SkipEmptyParts).value(1));
+    ASSERT_TRUE(lyrics.open(QIODevice::ReadOnly));
+    const QByteArray bytes = lyrics.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF[ti:"));
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    EXPECT_TRUE(QString::fromUtf8(bytes).contains(QStringLiteral("[by:Talvora]\r\n")));
 }
 
 TEST(LxexportTest, BadArgumentsAndUnwritableFoldersFailClearly)
@@ -66,6 +84,7 @@ TEST(LxexportTest, BadArgumentsAndUnwritableFoldersFailClearly)
         {{"--scene", "1-1", "--out", out, "--mode", "mono"}, 2, "--mode"},
         {{"--scene", "1-1", "--out", out, "--repeat", "7"}, 2, "--repeat"},
         {{"--scene", "1-1", "--out", out, "--frobnicate"}, 2, "unknown option"},
+        {{"--scene", "1-1", "--out", out, "--lrc", "--lrc-encoding", "big5"}, 2, "--lrc-encoding"},
         {{"--scene", "1-1", "--out", "/proc/talvora"}, 1, "/proc/talvora"},
     };
     for (const auto& c : cases) {

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -271,6 +272,9 @@ TEST_F(CustomLibrary, AChangeThatCannotBeWrittenIsAMessageAndTheLibraryStays)
         }
         EXPECT_FALSE(changed) << c.what;
         EXPECT_TRUE(lib.lastError().startsWith(c.message)) << c.what << ": " << lib.lastError().toStdString();
+        // The learner reads why in Chinese, not the package layer's English.
+        const QString said = QString(lib.lastError()).remove(work).remove(path());
+        EXPECT_FALSE(said.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}")))) << c.what << ": " << said.toStdString();
         EXPECT_EQ(readFile(path()), before) << c.what;
         EXPECT_FALSE(QFile::exists(work)) << c.what;
         EXPECT_TRUE(writerLeftovers(dir.path()).isEmpty()) << c.what;

@@ -191,6 +191,64 @@ TEST_F(CatalogueFixture, CustomScenesSelectStepAndFallBack)
     EXPECT_FALSE(catalogue->customMode);
 }
 
+// The manager closes after a change while a scene is being read: a built-in scene stays, a
+// custom scene is followed by its number, and only a custom scene gone or emptied falls back.
+TEST_F(CatalogueFixture, LibraryChangeKeepsTheSceneBeingRead)
+{
+    struct Case {
+        const char* what;
+        int readingCustom; // -1: built-in scene (2, 1) is being read
+        QStringList titlesAfter;
+        QStringList numbersAfter;
+        int withTextAfter;
+        bool customAfter;
+        int customIndexAfter;
+        std::pair<int, int> builtInAfter;
+    };
+    const Case cases[] = {
+        {"built-in, a dialogue added", -1, {"甲", "乙", "丙"}, {"1", "2", "3"}, 3, false, 0, {2, 1}},
+        {"built-in, every dialogue removed", -1, {}, {}, 0, false, 0, {2, 1}},
+        {"custom, another one added", 1, {"甲", "乙", "丙"}, {"1", "2", "3"}, 3, true, 1, {0, 0}},
+        {"custom, the one before removed", 1, {"乙"}, {"2"}, 1, true, 0, {0, 0}},
+        {"custom, renamed", 0, {"甲甲", "乙"}, {"1", "2"}, 2, true, 0, {0, 0}},
+        {"custom, itself removed", 0, {"乙"}, {"2"}, 1, false, 0, {0, 0}},
+        {"custom, its sentences removed", 1, {"甲", "乙"}, {"1", "2"}, 1, false, 0, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeCatalogue();
+        withCustomScenes({"甲", "乙"}, {"1", "2"}, 2);
+        if (c.readingCustom < 0)
+            catalogue->selectSmallScene(2, 1);
+        else
+            catalogue->selectCustomScene(c.readingCustom);
+
+        libraryFile = std::make_unique<FakePackage>();
+        libraryFile->put(tx(Text::CustomTitleListEntry), c.titlesAfter);
+        libraryFile->put(tx(Text::CustomNumberListEntry), c.numbersAfter);
+        for (int i = 0; i < c.withTextAfter; ++i)
+            libraryFile->put(c.numbersAfter[i] + tx(Text::CustomSentenceFileSuffix),
+                             {QStringLiteral("カスタム%1   自定义%1").arg(c.numbersAfter[i])});
+        loads = 0;
+        catalogue->customLibraryChanged();
+
+        EXPECT_EQ(catalogue->customMode, c.customAfter);
+        if (c.customAfter) {
+            EXPECT_EQ(catalogue->customIndex, c.customIndexAfter);
+            EXPECT_EQ(catalogue->customTitle, c.titlesAfter.at(c.customIndexAfter));
+            EXPECT_EQ(catalogue->ReadEnglish.Lines,
+                      QStringList{QStringLiteral("カスタム%1").arg(c.numbersAfter.at(c.customIndexAfter))});
+        } else {
+            EXPECT_EQ(position(), c.builtInAfter);
+            EXPECT_EQ(catalogue->ReadEnglish.Lines.value(0),
+                      QStringLiteral("J%1-%2-0").arg(c.builtInAfter.first).arg(c.builtInAfter.second));
+        }
+        // A built-in scene being read is not loaded again (its reading goes on).
+        EXPECT_EQ(loads, c.readingCustom < 0 ? 0 : 1);
+        EXPECT_EQ(catalogue->CSceneList.Lines, c.titlesAfter);
+    }
+}
+
 TEST_F(CatalogueFixture, StartUpRestore)
 {
     // No library file: custom mode is dropped.

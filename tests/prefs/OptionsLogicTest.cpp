@@ -1,6 +1,10 @@
 // The options dialog's logic: filling, previews, OK and Cancel.
 #include "OptionsFixture.h"
+#include "export/Id3Tags.h"
 #include "support/IniFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace talvora;
 using Options = talvora::testing::OptionsFixture;
@@ -18,7 +22,7 @@ TEST_F(Options, FillsFromTheSettingsAndTheWordBar)
     EXPECT_EQ(l.skinPosition(), 8);
     EXPECT_EQ(l.characterPosition(Speaker::A), 0);
     EXPECT_EQ(l.characterPosition(Speaker::B), -1); // not installed: nothing selected
-    EXPECT_EQ(l.lineFont(false), (LineFont{"Jp", 11, Qt::blue}));
+    EXPECT_EQ(l.lineFont(false), (LineFont{"Jp", 12, Qt::blue}));
     EXPECT_EQ(l.rememberedTrack(), "b.mid");
     EXPECT_FALSE(l.customGroup);
     EXPECT_EQ(l.bigScene, 1);
@@ -218,6 +222,9 @@ TEST_F(Options, DefaultFontsAreTwelvePointJapaneseAndElevenPointChinese)
     IniFile::parseColor(tx(Text::DefaultChineseColor), chineseColor);
     EXPECT_EQ(l.lineFont(false), (LineFont{tx(Text::DefaultJapaneseFont), 12, japaneseColor}));
     EXPECT_EQ(l.lineFont(true), (LineFont{tx(Text::DefaultChineseFont), 11, chineseColor}));
+    // A first start and "恢复默认设置" show the word bar in the same sizes.
+    const Settings first = Settings::defaults();
+    EXPECT_EQ(std::make_pair(first.EFontSize, first.CFontSize), std::make_pair(12, 11));
 }
 
 TEST_F(Options, PlaylistEditing)
@@ -282,3 +289,41 @@ TEST(OptionsPages, PageOfEachCommandsTag)
 }
 
 } // namespace
+
+// An exported dialogue added to the playlist shows the title its tag carries; a file without
+// one shows its name.
+TEST(MusicName, TheTagsTitleBeforeTheFileName)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* file;
+        const char* v2Title; // nullptr: no ID3v2 tag
+        const char* v1Title; // nullptr: no ID3v1 tag
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a.mp3", "问候与介绍-初次见面", nullptr, "问候与介绍-初次见面"},
+        {"b.mp3", nullptr, "Track one", "Track one"},
+        {"c.mp3", "  ", "v1", "v1"},
+        {"d.mp3", nullptr, nullptr, "d.mp3"},
+        {"e.MID", nullptr, nullptr, "e.MID"},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.file));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, '\0'));
+        file.close();
+        if (c.v2Title) {
+            mp3::TID3v2 tag;
+            tag.setTitle(QString::fromUtf8(c.v2Title));
+            ASSERT_TRUE(tag.WriteTag(path)) << c.file;
+        }
+        if (c.v1Title) {
+            mp3::TID3v1 tag;
+            tag.setTitle(QString::fromUtf8(c.v1Title));
+            ASSERT_TRUE(tag.WriteTag(path)) << c.file;
+        }
+        EXPECT_EQ(musicName(path), QString::fromUtf8(c.shown)) << c.file;
+    }
+}

@@ -67,7 +67,7 @@ TEST(Settings, RangesAndNotations)
         {"MainWindowTMV=128", &Settings::MainWindowTMV, 128},
         {"MainWindowTMV=255", &Settings::MainWindowTMV, 255},
         {"MenuTMV=0x80", &Settings::MenuTMV, 128},
-        {"EFontSize=8", &Settings::EFontSize, 11},
+        {"EFontSize=8", &Settings::EFontSize, 12},
         {"CFontSize=16", &Settings::CFontSize, 16},
         {"CSSmallScene=-4", &Settings::CSSmallScene, 0},
         {"MusicIndex=0x10", &Settings::MusicIndex, 16},
@@ -164,7 +164,7 @@ TEST(Settings, RestoreDefaultsKeepsPositionPlaylistAndTip)
     EXPECT_EQ(s.AgentRepeat, 1);
     EXPECT_EQ(s.AgentInterval, 3000);
     EXPECT_FALSE(s.AutoHide);
-    EXPECT_EQ(s.EFontSize, 11);
+    EXPECT_EQ(s.EFontSize, 12);
     EXPECT_FALSE(s.RandomPlay);
     EXPECT_FALSE(s.AutoPlayMusic);
     EXPECT_TRUE(s.RepeatPlay);

@@ -69,19 +69,26 @@ TEST(DictationRules, MissedCharactersFollowTheLongestCommonSubsequence)
     EXPECT_EQ(marks("HELLO", "hello"), QStringLiteral("....."));
 }
 
-TEST(DictationRules, KanaForKanjiReadsTheSameButIsStillAnotherWriting)
+TEST(DictationRules, TheLearnerIsToldWhatDiffers)
 {
+    using D = Difference;
     struct Case {
         const char* answer;
         const char* sentence;
-        bool same;
+        D difference;
     };
     const Case cases[] = {
-        {"わたしはがくせいです。", "私は学生です。", true},
-        {"はじめまして、たなかです。", "初めまして、田中です。", true},
-        {"私は学生です。", "私は学生です。", false}, // identical: right, not "another writing"
-        {"わたしはせんせいです。", "私は学生です。", false},
+        {"私は学生です。", "私は学生です。", D::None},
+        {"はじめまして,たなかです.", "はじめまして、たなかです。", D::Punctuation},
+        {"はい そうです", "はい、そうです。", D::Punctuation},
+        {"ほんとう!", "ほんとう！", D::Punctuation},
+        {"わたしはがくせいです。", "私は学生です。", D::Writing},
+        {"はじめまして、たなかです。", "初めまして、田中です。", D::Writing},
+        {"わたしはがくせいです.", "私は学生です。", D::Writing}, // writing and punctuation both
+        {"わたしはせんせいです。", "私は学生です。", D::Words},
+        {"私は学生です", "私は先生です。", D::Words},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(readsTheSame(QString::fromUtf8(c.answer), QString::fromUtf8(c.sentence)), c.same) << c.answer;
+        EXPECT_EQ(answerDifference(QString::fromUtf8(c.answer), QString::fromUtf8(c.sentence)), c.difference)
+            << c.answer;
 }

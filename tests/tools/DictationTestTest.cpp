@@ -57,7 +57,7 @@ TEST(DictationTest, ScoresAndButtonStatesThroughATest)
 {
     FakeSource source;
     DictationTest t(source);
-    t.start(0, 0);
+    t.start({0, 0});
     EXPECT_EQ(t.testName(), QStringLiteral("问候-一"));
     ASSERT_EQ(t.questionCount(), 3);
     EXPECT_EQ(t.sentence(), QStringLiteral("文00-0"));
@@ -86,7 +86,7 @@ TEST(DictationTest, FullMarksDependOnTheNumberOfQuestions)
     };
     for (const Case c : {Case{0, 0, 99}, Case{0, 1, 100}, Case{1, 0, 98}}) {
         DictationTest t(source);
-        t.start(c.big, c.small);
+        t.start({c.big, c.small});
         answerAll(t, true);
         EXPECT_EQ(t.score(), c.score) << t.questionCount();
     }
@@ -96,7 +96,7 @@ TEST(DictationTest, PeeksCountOnceAndRechoosingKeepsTheCounters)
 {
     FakeSource source;
     DictationTest t(source);
-    t.start(0, 1);
+    t.start({0, 1});
     EXPECT_TRUE(t.peek(t.mask()));
     EXPECT_FALSE(t.peek(t.sentence())); // the hint shows the sentence already
     EXPECT_EQ(t.peeked(), 1);
@@ -122,7 +122,7 @@ TEST(DictationTest, AdvancingFollowsTheMenuAcrossGroupsAndWraps)
     FakeSource source;
     auto order = [&source](int steps) {
         DictationTest t(source);
-        t.start(1, 1);
+        t.start({1, 1});
         QStringList names{t.testName()};
         for (int i = 0; i < steps; ++i) {
             answerAll(t, false);
@@ -144,7 +144,7 @@ TEST(DictationTest, AnEmptyTestAsksNothingAndAMissingCustomSceneFallsBack)
     FakeSource source;
     source.sizes[{1, 1}] = 0;
     DictationTest t(source);
-    t.start(1, 1);
+    t.start({1, 1});
     EXPECT_EQ(t.questionCount(), 0);
     EXPECT_FALSE(t.hasQuestion());
     EXPECT_EQ(t.sentence(), QString());
@@ -154,8 +154,40 @@ TEST(DictationTest, AnEmptyTestAsksNothingAndAMissingCustomSceneFallsBack)
     source.custom = QStringLiteral("自定义情景对话");
     source.customNames = {QStringLiteral("甲")};
     DictationTest c(source);
-    c.start(0, 0);
+    c.start({0, 0});
     c.choose(0, 0); // the custom scene has no sentences in the library
     EXPECT_EQ(std::make_pair(c.scenes().group(), c.scenes().test()), std::make_pair(1, 0));
     EXPECT_EQ(c.testName(), QStringLiteral("问候-一"));
+}
+
+// The test menu opens on the dialogue the reader is on, a custom one included.
+TEST(DictationTest, OpensOnTheReadersDialogue)
+{
+    struct Case {
+        const char* what;
+        ReaderScene reader;
+        bool customGroup;
+        const char* opened;
+    };
+    const Case cases[] = {
+        {"built-in", {1, 1, std::nullopt}, true, "车站-二"},
+        {"built-in, no custom group", {1, 0, std::nullopt}, false, "车站-一"},
+        {"custom", {0, 0, 1}, true, "自定义情景对话-乙"},
+        {"custom, first", {1, 1, 0}, true, "自定义情景对话-甲"},
+        {"custom past the list", {0, 0, 5}, true, "问候-一"},
+        {"custom without sentences", {0, 0, 2}, true, "问候-一"},
+        {"built-in past the catalogue", {4, 0, std::nullopt}, true, "问候-一"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeSource source;
+        if (c.customGroup) {
+            source.custom = QStringLiteral("自定义情景对话");
+            source.customNames = {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")};
+            source.customSizes = {{0, 1}, {1, 2}};
+        }
+        DictationTest t(source);
+        t.start(c.reader);
+        EXPECT_EQ(t.testName(), QString::fromUtf8(c.opened));
+    }
 }

@@ -74,7 +74,10 @@ TEST(Ranking, OrderedByScoreNumericallyWithRanksAndASharedToggle)
     t.clickHeader(0);
     EXPECT_EQ(column(t, 1), (QStringList{"甲", "乙", "丙"}));
     EXPECT_TRUE(t.rowHint(0).contains(QStringLiteral("甲")));
-    EXPECT_EQ(t.rowHint(0).split(QStringLiteral("\r\n")).size(), kColumns);
+    // The date the result was stored with is shown, in its column and in the hint.
+    EXPECT_EQ(column(t, kDateColumn), (QStringList{"2026/12/13 10:00:00", "2026/12/13 10:00:00", "2026/12/13 10:00:00"}));
+    EXPECT_EQ(t.rowHint(0).split(QStringLiteral("\r\n")).size(), kShownColumns);
+    EXPECT_TRUE(t.rowHint(0).endsWith(QStringLiteral("2026/12/13 10:00:00")));
 }
 
 TEST(Ranking, AScoreTooLongForANumberSortsAsTheHighest)
@@ -124,6 +127,8 @@ TEST(Ranking, NameEntryStoresAtomicallyRefusesBlanksAndCancelStoresNothing)
 
     RankingWindow window(RankingWindow::readFile(file));
     ASSERT_EQ(window.list()->topLevelItemCount(), 2);
-    EXPECT_EQ(window.list()->columnWidth(9), 180);
     EXPECT_EQ(window.list()->headerItem()->text(9), QStringLiteral("测试内容"));
+    // The date each result was stored with is shown.
+    EXPECT_EQ(window.list()->headerItem()->text(kDateColumn), QStringLiteral("日期"));
+    EXPECT_FALSE(window.list()->topLevelItem(0)->text(kDateColumn).isEmpty());
 }

@@ -30,12 +30,14 @@ const char* const kUsageText =
     "usage: lxexport (--scene B-S | --big B | --all | --custom N) --out DIR [--lrc]\n"
     "                [--bitrate 320|256|192|160|128|96] [--mode stereo|joint|dual]\n"
     "                [--quality high|normal|low] [--speed 0-4] [--pitch 0-2] [--repeat 1-6]\n"
-    "                [--pause 1-6] [--realtime] [--program-dir DIR]\n"
+    "                [--pause 1-6] [--lrc-encoding gb18030|utf8] [--realtime] [--program-dir DIR]\n"
     "       lxexport --list [--program-dir DIR]\n"
     "  Exports small scene S of big scene B, every small scene of big scene B, the whole\n"
     "  catalogue, or custom scene N into DIR, one MP3 per small scene. Scenes are counted\n"
     "  from 1 as in the scene menu and lxprint; --list shows them.\n"
     "  --lrc          also write a lyric file beside each MP3\n"
+    "  --lrc-encoding gb18030 (with CR LF, the default) for older players, utf8 (with a byte\n"
+    "                 order mark) for players that show GB18030 garbled\n"
     "  --realtime     read aloud and record in real time instead of rendering straight away\n"
     "  --program-dir  the folder holding the content package (default: the program folder\n"
     "                 this tool belongs to)\n"
@@ -71,7 +73,8 @@ int main(int argc, char** argv)
     bool lyrics = false;
     bool realtime = false;
     static const QStringList valued{"--scene", "--big", "--custom", "--out", "--bitrate", "--mode", "--quality",
-                                    "--speed", "--pitch", "--repeat", "--pause", "--program-dir"};
+                                    "--speed", "--pitch", "--repeat", "--pause", "--lrc-encoding",
+                                    "--program-dir"};
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == u"--help" || a == u"-h")
@@ -111,6 +114,10 @@ int main(int argc, char** argv)
         return usage(QStringLiteral("--mode takes stereo, joint or dual"));
     if (!pick("--quality", {"high", "normal", "low"}, choices.qualityIndex))
         return usage(QStringLiteral("--quality takes high, normal or low"));
+    int encoding = 0;
+    if (!pick("--lrc-encoding", {"gb18030", "utf8"}, encoding))
+        return usage(QStringLiteral("--lrc-encoding takes gb18030 or utf8"));
+    choices.lyricEncoding = encoding == 1 ? LyricEncoding::Utf8 : LyricEncoding::Gb18030;
     const struct {
         const char* name;
         int low, high;

@@ -24,7 +24,7 @@ mp3::ExportChoices voicesOf(const Settings& settings)
 struct ExportRun {
     explicit ExportRun(const ToolContext& c)
         : choices(voicesOf(c.settings))
-        , characters(c.cast, c.engine)
+        , characters(c.cast, c.engine, c.settings)
         , engineVoices(choices)
         , events(c.engine, {[this] { return running() && running()->isReading(); },
                             [this] { running()->requestStarted(); }, [this] { running()->requestCompleted(); }})

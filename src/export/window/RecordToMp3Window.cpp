@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -130,6 +131,8 @@ RecordToMp3Window::RecordToMp3Window(SceneCatalogue& catalogue, mp3::ExportVoice
     LxQuality = choiceList(Text::ExportQualities, 1, outputPanel);
     LxOutputLRC = new QCheckBox(tx(Text::ExportLrc), outputPanel);
     LxOutputLRC->setToolTip(tx(Text::ExportLrcHint));
+    LrcEncoding = choiceList(Text::ExportLrcEncodings, 0, outputPanel);
+    LrcEncoding->setToolTip(tx(Text::ExportLrcEncodingHint));
     LxFast = new QCheckBox(tx(Text::ExportFast), outputPanel);
     LxFast->setToolTip(tx(Text::ExportFastHint));
     LxFast->setChecked(true);
@@ -159,6 +162,8 @@ RecordToMp3Window::RecordToMp3Window(SceneCatalogue& catalogue, mp3::ExportVoice
     row += 4;
     outputLayout->addWidget(LxOutputLRC, row, 0, 1, 2);
     outputLayout->addWidget(LxFast, row++, 2, 1, 2);
+    outputLayout->addWidget(new QLabel(tx(Text::ExportLrcEncodingLabel), outputPanel), row, 0);
+    outputLayout->addWidget(LrcEncoding, row++, 1);
     outputLayout->addWidget(LxJD, row++, 0, 1, 4);
     outputLayout->addWidget(new QLabel(tx(Text::ExportElapsedLabel), outputPanel), row, 0);
     outputLayout->addWidget(FinishTimeLabel, row, 1);
@@ -229,7 +234,7 @@ RecordToMp3Window::RecordToMp3Window(SceneCatalogue& catalogue, mp3::ExportVoice
         {DownBtn, "DownBtn"}, {AllInputBtn, "AllInputBtn"}, {LxMP3OutputPath, "LxMP3OutputPath"},
         {LxMP3OPBtn, "LxMP3OPBtn"}, {LxMode, "LxMode"}, {LxSmapleBit, "LxSmapleBit"}, {LxBitRate, "LxBitRate"},
         {LxAgentSuDu, "LxAgentSuDu"}, {LxAgentRepeat, "LxAgentRepeat"}, {LxAgentInterval, "LxAgentInterval"},
-        {LxAgentYinDiao, "LxAgentYinDiao"}, {LxQuality, "LxQuality"}, {LxOutputLRC, "LxOutputLRC"},
+        {LxAgentYinDiao, "LxAgentYinDiao"}, {LxQuality, "LxQuality"}, {LxOutputLRC, "LxOutputLRC"}, {LrcEncoding, "LrcEncoding"},
         {LxFast, "LxFast"}, {LxBatch, "LxBatch"}, {LxBatchAll, "LxBatchAll"}, {LxJD, "LxJD"},
         {FinishTimeLabel, "FinishTimeLabel"}, {StartRecordBtn, "StartRecordBtn"}};
     for (const auto& [part, name] : parts)
@@ -374,6 +379,24 @@ void RecordToMp3Window::moveRecordLine(int step)
     updateMoveButtons();
 }
 
+QStringList RecordToMp3Window::existingFiles(const QString& folder, const QList<mp3::ExportScene>& scenes)
+{
+    // A whole catalogue may be many: the first few name the rest.
+    constexpr int kNamed = 5;
+    QStringList names;
+    for (const mp3::ExportScene& scene : scenes) {
+        const mp3::ExportFiles files(folder, scene);
+        if (!QFileInfo::exists(files.mp3))
+            continue;
+        if (names.size() == kNamed) {
+            names.append(QStringLiteral("……"));
+            break;
+        }
+        names.append(QFileInfo(files.mp3).fileName());
+    }
+    return names;
+}
+
 void RecordToMp3Window::updateMoveButtons()
 {
     const int row = RecordJZList->currentRow();
@@ -385,7 +408,7 @@ void RecordToMp3Window::LxMP3OPBtnClick()
 {
     const QString folder = chooseFiles(this, {tx(Text::ExportFolderDialogTitle), QFileDialog::Directory,
                                               QFileDialog::AcceptOpen, {}, LxMP3OutputPath->text(),
-                                              QFileDialog::ShowDirsOnly})
+                                              QFileDialog::ShowDirsOnly, tx(Text::ExportFolderDialogLabel)})
                                .value(0);
     if (!folder.isEmpty())
         LxMP3OutputPath->setText(QDir::cleanPath(folder));
@@ -402,6 +425,7 @@ mp3::ExportChoices RecordToMp3Window::choices() const
     c.repeats = LxAgentRepeat->currentIndex() + 1;
     c.pauseSeconds = LxAgentInterval->currentIndex() + 1;
     c.lyrics = LxOutputLRC->isChecked();
+    c.lyricEncoding = LrcEncoding->currentIndex() == 1 ? mp3::LyricEncoding::Utf8 : mp3::LyricEncoding::Gb18030;
     c.fast = LxFast->isChecked();
     c.folder = LxMP3OutputPath->text();
     c.voiceA = m_voiceA;
@@ -453,6 +477,11 @@ void RecordToMp3Window::StartRecordBtnClick()
 
 void RecordToMp3Window::startExport()
 {
+    const mp3::ExportChoices c = choices();
+    const QList<mp3::ExportScene> scenes = scenesToExport();
+    if (const QStringList existing = existingFiles(c.folder, scenes);
+        !existing.isEmpty() && !ask(tx(Text::ExportOverwriteQuestion).arg(existing.join(QStringLiteral("\r\n")))))
+        return;
     StartRecordBtn->setText(tx(Text::ExportStopCaption));
     StartRecordBtn->setToolTip(tx(Text::ExportStopHint));
     StartRecordBtn->setEnabled(false);
@@ -461,8 +490,7 @@ void RecordToMp3Window::startExport()
     m_elapsed = 0;
     FinishTime->start();
 
-    const mp3::ExportChoices c = choices();
-    m_export = std::make_unique<mp3::Mp3Export>(c, scenesToExport(), &m_voices);
+    m_export = std::make_unique<mp3::Mp3Export>(c, scenes, &m_voices);
     mp3::Mp3Export* e = m_export.get();
     LxJD->setTextVisible(true);
     LxJD->setFormat(tx(c.fast ? Text::ExportRenderingText : Text::ExportRecordingText));
@@ -511,8 +539,8 @@ void RecordToMp3Window::exportFinished(mp3::Mp3Export::Outcome outcome, const QS
     ResetExportControls();
     setOptionsEnabled(true);
     if (outcome == mp3::Mp3Export::Outcome::Done) {
-        if (LxBatch->isChecked() || LxBatchAll->isChecked())
-            inform(tx(Text::ExportBatchDone).arg(m_export->writtenFiles().filter(tx(Text::ExportMp3Extension)).size()));
+        // One scene or many: the learner hears that it is done before the folder opens.
+        inform(tx(Text::ExportBatchDone).arg(m_export->writtenFiles().filter(tx(Text::ExportMp3Extension)).size()));
         openFolder(LxMP3OutputPath->text());
     } else if (outcome == mp3::Mp3Export::Outcome::Failed) {
         inform(message);
@@ -537,7 +565,7 @@ void RecordToMp3Window::setOptionsEnabled(bool enabled)
     for (QWidget* w : std::initializer_list<QWidget*>{LxBigScene, LxSmallScene, LxAllOutputSS, LxCustomOutputSS,
                                                       LxMP3OPBtn, LxMode, LxSmapleBit, LxBitRate, LxAgentSuDu, LxAgentRepeat,
                                                       LxAgentInterval, LxAgentYinDiao, LxQuality, LxOutputLRC,
-                                                      LxFast, LxBatchAll})
+                                                      LrcEncoding, LxFast, LxBatchAll})
         w->setEnabled(enabled);
     LxBatch->setEnabled(enabled && !customGroupChosen());
     const bool lists = enabled && LxCustomOutputSS->isChecked();

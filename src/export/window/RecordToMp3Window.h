@@ -71,6 +71,8 @@ private:
     int bigIndex() const;
     mp3::ExportChoices choices() const;
     QList<mp3::ExportScene> scenesToExport();
+    // The names of the MP3 files of `scenes` that `folder` holds already.
+    static QStringList existingFiles(const QString& folder, const QList<mp3::ExportScene>& scenes);
 
     SceneCatalogue& m_catalogue;
     mp3::ExportVoices& m_voices;
@@ -108,6 +110,7 @@ private:
     QComboBox* LxAgentYinDiao;
     QComboBox* LxQuality;
     QCheckBox* LxOutputLRC;
+    QComboBox* LrcEncoding;
     QCheckBox* LxFast;
     QCheckBox* LxBatch;
     QCheckBox* LxBatchAll;

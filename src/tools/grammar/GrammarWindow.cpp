@@ -10,11 +10,17 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QStyle>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace talvora {
+
+namespace {
+// The topic list takes at most this much of an 800-pixel-wide window.
+constexpr int kWidestTopicList = 300;
+} // namespace
 
 GrammarWindow::GrammarWindow(PackageEntries& content, QWidget* parent)
     : QDialog(parent)
@@ -27,6 +33,12 @@ GrammarWindow::GrammarWindow(PackageEntries& content, QWidget* parent)
     setWindowTitle(tx(Text::GrammarTitle));
     m_list->setObjectName(QStringLiteral("YFList"));
     m_list->addItems(m_notes.topics());
+    // The topics whole, without a sideways scroll bar; a long one is cut short at its end.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setTextElideMode(Qt::ElideRight);
+    m_list->setMinimumWidth(std::min(m_list->sizeHintForColumn(0) + 2 * m_list->frameWidth()
+                                         + m_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4,
+                                     kWidestTopicList));
     m_text->setObjectName(QStringLiteral("YFMean"));
     m_text->setReadOnly(true);
     QFont font(tx(Text::DefaultChineseFont));
@@ -45,8 +57,8 @@ GrammarWindow::GrammarWindow(PackageEntries& content, QWidget* parent)
     right->addWidget(new QLabel(tx(Text::GrammarTextLabel), this));
     right->addWidget(m_text);
     auto* panes = new QHBoxLayout;
-    panes->addLayout(left, 1);
-    panes->addLayout(right, 3);
+    panes->addLayout(left, 0);
+    panes->addLayout(right, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_wrap);
     buttons->addWidget(fontButton);

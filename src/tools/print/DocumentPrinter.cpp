@@ -11,6 +11,8 @@
 #include <QPrinterInfo>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace talvora {
 
 DocumentPrinter::DocumentPrinter()
@@ -52,7 +54,12 @@ bool DocumentPrinter::print(QWidget* parent, const QTextDocument& doc, const QSt
 
 void DocumentPrinter::pageSetup(QWidget* parent)
 {
-    askPageSetup(m_printer, parent);
+    if (!askPageSetup(m_printer, parent))
+        return;
+    const QMarginsF set = m_printer.pageLayout().margins(QPageLayout::Millimeter);
+    const auto bounded = [](qreal mm) { return std::clamp<qreal>(mm, 0.0, kLargestMarginMm); };
+    m_printer.setPageMargins(QMarginsF(bounded(set.left()), bounded(set.top()), bounded(set.right()), bounded(set.bottom())),
+                             QPageLayout::Millimeter);
 }
 
 } // namespace talvora

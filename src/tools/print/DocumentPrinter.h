@@ -21,8 +21,10 @@ public:
     // user cancelled.
     bool print(QWidget* parent, const QTextDocument& doc, const QString& title);
     // Runs the page setup dialog (paper, orientation, margins); what it changes applies to
-    // later printing.
+    // later printing. Each margin is kept within 0 to kLargestMarginMm: the dialog itself
+    // takes any margin the paper leaves room for.
     void pageSetup(QWidget* parent);
+    static constexpr double kLargestMarginMm = 50.0;
 
     QPrinter& printer() { return m_printer; }
 

@@ -211,8 +211,11 @@ void PrintPreviewWindow::FormShow()
 {
     m_shownOnce = true;
     Regenerate();
+    // The whole work area: maximised where a window manager draws a frame around it (the
+    // screen's size and a title bar would push its bottom off the screen).
     if (const QScreen* s = screen())
-        setGeometry(s->geometry());
+        setGeometry(s->availableGeometry());
+    setWindowState(windowState() | Qt::WindowMaximized);
     m_bigScene->setCurrentIndex(std::max<qsizetype>(0, m_catalogue.MBigScene.Lines.indexOf(m_start.bigScene)));
     m_choicesReady = true;
     PrintBigSceneChange();

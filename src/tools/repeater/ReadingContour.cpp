@@ -22,7 +22,11 @@ constexpr float kSpeechShare = 0.06f;
 constexpr float kVoicedShare = 0.1f;
 constexpr float kLowestPitch = 60.0f;
 constexpr float kHighestPitch = 600.0f;
-constexpr float kConfidence = 0.6f;
+// The tracker's confidence and YIN tolerance: the male voice (about 90 Hz) is voiced in only
+// 40 % of its speech at 0.6 and the default 0.15, against 60 % for the female voice; at 0.3
+// and 0.35 both are about alike (55 % and 65 %), and the medians stay put.
+constexpr float kConfidence = 0.3f;
+constexpr float kTolerance = 0.35f;
 // Voiced stretches shorter than this many hops are taken as the tracker's slips.
 constexpr size_t kShortestVoiced = 4;
 // Pitch is smoothed over this many hops (a median: it keeps the steps of the accent).
@@ -78,6 +82,7 @@ struct AubioPitch {
     {
         aubio_pitch_set_unit(pitch, "Hz");
         aubio_pitch_set_silence(pitch, -60.0f);
+        aubio_pitch_set_tolerance(pitch, kTolerance);
     }
     ~AubioPitch()
     {

@@ -52,9 +52,9 @@ RepeaterSession::~RepeaterSession()
     QFile::remove(m_recordingFile);
 }
 
-void RepeaterSession::start(int bigScene, int smallScene)
+void RepeaterSession::start(const ReaderScene& scene)
 {
-    m_scenes.start(bigScene, smallScene);
+    m_scenes.start(scene);
     m_index = 0;
     ShowSentence();
 }

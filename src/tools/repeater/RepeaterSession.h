@@ -45,7 +45,7 @@ public:
 
     const SceneTests& scenes() const { return m_scenes; }
     // The reader's dialogue at its first sentence, spoken at once.
-    void start(int bigScene, int smallScene);
+    void start(const ReaderScene& scene);
     // A dialogue from the menu, at its first sentence.
     void choose(int group, int test);
 

@@ -22,8 +22,7 @@ ToolDeclaration repeaterTool()
             RepeaterWindow::Context r;
             r.source = source.get();
             r.cast = &c.cast;
-            r.bigScene = c.catalogue.bigScene;
-            r.smallScene = c.catalogue.smallScene;
+            r.scene = readerScene(c.catalogue);
             r.recordingFile = c.files.dataFile(tx(Text::RepeaterRecordingFile));
             r.microphone = audio::Recorder::microphoneAvailable();
             r.englishWord = c.bar.englishWord();

@@ -119,8 +119,8 @@ RepeaterWindow::RepeaterWindow(Context context, QWidget* parent)
     m_picture = new ReadingPicture(this);
 
     m_chooseTest = named(new QToolButton(this), "bsSkinMenuSpeedButton1");
-    m_chooseTest->setText(QStringLiteral("选择情景对话"));
-    m_chooseTest->setToolTip(QStringLiteral("选择情景对话"));
+    m_chooseTest->setText(tx(Text::RepeaterChooseTest));
+    m_chooseTest->setToolTip(tx(Text::RepeaterChooseTest));
     m_chooseTest->setPopupMode(QToolButton::InstantPopup);
     m_testMenu = named(new QMenu(m_chooseTest), "TestMenu");
     m_chooseTest->setMenu(m_testMenu);
@@ -131,22 +131,23 @@ RepeaterWindow::RepeaterWindow(Context context, QWidget* parent)
     m_status->setFont(statusFont);
     m_status->setAlignment(Qt::AlignCenter);
     m_status->setWordWrap(true);
-    m_status->setMinimumHeight(2 * QFontMetrics(statusFont).height() + 4);
+    // Four lines: the longest status, why there is no recording, needs them in the narrowest window.
+    m_status->setMinimumHeight(4 * QFontMetrics(statusFont).lineSpacing() + 4);
     m_level = named(new QProgressBar(this), "PlayJD");
     m_level->setRange(0, 100);
     m_level->setTextVisible(false);
     m_level->setMaximumHeight(12);
-    m_model = pushButton(this, "YuanYinRead", QStringLiteral("原音朗读"), QStringLiteral("原音朗读"));
+    m_model = pushButton(this, "YuanYinRead", tx(Text::RepeaterModel), tx(Text::RepeaterModel));
     m_record = pushButton(this, "StartReadBtn", tx(Text::RepeaterRecordStart));
-    m_play = pushButton(this, "PlayBtn", QStringLiteral("播放"), QStringLiteral("播放您所朗读的跟读音"));
-    m_back = pushButton(this, "BackBtn", QStringLiteral("上一句"), QStringLiteral("上一句"));
-    m_next = pushButton(this, "NextBtn", QStringLiteral("下一句"), QStringLiteral("下一句"));
-    m_compare = pushButton(this, "DuiBiBtn", QStringLiteral("声音对比"), QStringLiteral("跟读音与原音作对比"));
+    m_play = pushButton(this, "PlayBtn", tx(Text::RepeaterPlay), tx(Text::RepeaterPlayHint));
+    m_back = pushButton(this, "BackBtn", tx(Text::RepeaterBack), tx(Text::RepeaterBack));
+    m_next = pushButton(this, "NextBtn", tx(Text::RepeaterNext), tx(Text::RepeaterNext));
+    m_compare = pushButton(this, "DuiBiBtn", tx(Text::RepeaterCompare), tx(Text::RepeaterCompareHint));
     m_total = named(new QLabel(this), "TotalTi");
     m_read = named(new QLabel(this), "AlreadyRead");
     m_left = named(new QLabel(this), "YuRead");
-    m_autoCenter = named(new QCheckBox(QStringLiteral("主窗口居中"), this), "SKAutoCenter");
-    m_autoCenter->setToolTip(QStringLiteral("朗读时主窗口与屏幕保持居中对齐"));
+    m_autoCenter = named(new QCheckBox(tx(Text::RepeaterAutoCenter), this), "SKAutoCenter");
+    m_autoCenter->setToolTip(tx(Text::RepeaterAutoCenterHint));
     m_autoCenter->setChecked(true);
     // The keys drive the window; no control takes the focus (Space would press it).
     for (QWidget* w : std::initializer_list<QWidget*>{m_chooseTest, m_model, m_record, m_play, m_back, m_next,
@@ -161,7 +162,7 @@ RepeaterWindow::RepeaterWindow(Context context, QWidget* parent)
     c->setContentsMargins(0, 0, 0, 0);
     auto* top = new QHBoxLayout;
     top->addWidget(m_chooseTest);
-    top->addWidget(new QLabel(QStringLiteral("当前情景对话："), controls));
+    top->addWidget(new QLabel(tx(Text::RepeaterSceneLabel), controls));
     top->addWidget(m_testLabel, 1);
     c->addLayout(top, 0, 0, 1, 3);
     c->addWidget(m_status, 1, 0, 1, 3);
@@ -218,7 +219,7 @@ void RepeaterWindow::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
-    m_session->start(m_context.bigScene, m_context.smallScene);
+    m_session->start(m_context.scene);
     markTest(*m_testMenu, m_session->scenes());
 }
 
@@ -262,6 +263,9 @@ void RepeaterWindow::fitWidth()
     const repeater::WindowWidth w = repeater::windowWidth(need, screen.width());
     const int frame = isVisible() ? frameGeometry().width() - width() : 0;
     setFixedWidth(w.outer ? w.width - frame : w.width);
+    // A narrower window wraps its texts onto more lines: it grows to show them.
+    if (height() < minimumSizeHint().height())
+        resize(width(), minimumSizeHint().height());
     if (m_autoCenter->isChecked())
         move(screen.left() + (screen.width() - (width() + frame)) / 2, y());
 }
@@ -278,14 +282,14 @@ void RepeaterWindow::refresh()
                                             : Text::RepeaterRecordHint));
     m_record->setEnabled(s.canRecord());
     const bool playing = s.phase() == P::Playing;
-    m_play->setText(playing ? tx(Text::RepeaterPlayStop) : QStringLiteral("播放"));
+    m_play->setText(playing ? tx(Text::RepeaterPlayStop) : tx(Text::RepeaterPlay));
     m_play->setToolTip(playing ? tx(Text::RepeaterPlayStopHint)
-                       : s.hasRecording() ? QStringLiteral("播放您所朗读的跟读音")
+                       : s.hasRecording() ? tx(Text::RepeaterPlayHint)
                                           : tx(Text::RepeaterNeedRecordingHint));
     m_play->setEnabled(s.canPlay());
-    m_compare->setText(s.comparing() ? tx(Text::RepeaterCompareStop) : QStringLiteral("声音对比"));
+    m_compare->setText(s.comparing() ? tx(Text::RepeaterCompareStop) : tx(Text::RepeaterCompare));
     m_compare->setToolTip(s.comparing() ? tx(Text::RepeaterCompareStopHint)
-                          : s.hasRecording() ? QStringLiteral("跟读音与原音作对比")
+                          : s.hasRecording() ? tx(Text::RepeaterCompareHint)
                                              : tx(Text::RepeaterNeedRecordingHint));
     m_compare->setEnabled(s.canCompare());
 }

@@ -33,8 +33,7 @@ public:
         SceneTestSource* source = nullptr;
         CharacterCast* cast = nullptr;
         // The reader's scene: the dialogue to start with.
-        int bigScene = 0;
-        int smallScene = 0;
+        ReaderScene scene;
         QString recordingFile;
         // Whether there is a microphone to record from.
         bool microphone = true;

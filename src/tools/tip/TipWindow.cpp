@@ -1,5 +1,7 @@
 #include "tools/tip/TipWindow.h"
 
+#include "support/TextTable.h"
+
 #include <QCheckBox>
 #include <QShowEvent>
 #include <QFrame>
@@ -62,7 +64,7 @@ TipWindow::TipWindow(QStringList tips, Settings& settings, std::function<int(int
     , m_settings(settings)
 {
     setObjectName(QStringLiteral("TEveryDayTip"));
-    setWindowTitle(QStringLiteral("每日一帖"));
+    setWindowTitle(tx(Text::TipCaption));
 
     auto* panel = new QFrame(this);
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -73,7 +75,7 @@ TipWindow::TipWindow(QStringList tips, Settings& settings, std::function<int(int
     auto* picture = new QLabel(panel);
     picture->setPixmap(bulbPicture());
     picture->setAlignment(Qt::AlignTop);
-    auto* heading = new QLabel(QStringLiteral("你知道吗？"), panel);
+    auto* heading = new QLabel(tx(Text::TipHeading), panel);
     QFont headingFont = heading->font();
     headingFont.setPixelSize(16);
     headingFont.setBold(true);
@@ -94,12 +96,12 @@ TipWindow::TipWindow(QStringList tips, Settings& settings, std::function<int(int
     panelLayout->addWidget(picture, 0, Qt::AlignTop);
     panelLayout->addLayout(text);
 
-    m_autoLoad = new QCheckBox(QStringLiteral("自动显示"), this);
+    m_autoLoad = new QCheckBox(tx(Text::TipAutoShow), this);
     m_autoLoad->setObjectName(QStringLiteral("AutoLoad"));
-    m_autoLoad->setToolTip(QStringLiteral("启动软件时显示“每日一贴”窗口"));
-    QPushButton* back = button(this, "BackTipBtn", QStringLiteral("上一贴(&B)"), QStringLiteral("显示上一贴"));
-    QPushButton* next = button(this, "NextTipBtn", QStringLiteral("下一贴(&N)"), QStringLiteral("显示下一贴"));
-    QPushButton* close = button(this, "CloseBtn", QStringLiteral("关闭(&C)"), QStringLiteral("关闭"));
+    m_autoLoad->setToolTip(tx(Text::TipAutoShowHint));
+    QPushButton* back = button(this, "BackTipBtn", tx(Text::TipBack), tx(Text::TipBackHint));
+    QPushButton* next = button(this, "NextTipBtn", tx(Text::TipNext), tx(Text::TipNextHint));
+    QPushButton* close = button(this, "CloseBtn", tx(Text::TipClose), tx(Text::TipCloseHint));
     connect(back, &QPushButton::clicked, this, &TipWindow::BackTipBtnClick);
     connect(next, &QPushButton::clicked, this, &TipWindow::NextTipBtnClick);
     connect(close, &QPushButton::clicked, this, &QDialog::close);

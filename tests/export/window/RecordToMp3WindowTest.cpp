@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -174,6 +176,33 @@ TEST_F(RecordToMp3WindowTest, FastExportWritesFilesAndOpensTheFolder)
     EXPECT_EQ(items(part<QListWidget>(w, "RecordJZList")).size(), 3);
     EXPECT_TRUE(part<QComboBox>(w, "LxBitRate")->isEnabled());
     EXPECT_EQ(part<QLabel>(w, "FinishTimeLabel")->text(), QStringLiteral("00:00"));
+    // One scene ends with a word too, not only a batch.
+    EXPECT_EQ(m_messages, QStringList{tx(Text::ExportBatchDone).arg(1)});
+}
+
+// A file of the same name is not overwritten without asking; "no" leaves it and exports nothing.
+TEST_F(RecordToMp3WindowTest, AnExistingFileIsOverwrittenOnlyWhenTheLearnerSaysSo)
+{
+    RecordToMp3Window& w = *m_window;
+    const QString mp3 = m_dir.filePath(QStringLiteral("out/大1-小11.mp3"));
+    ASSERT_TRUE(QDir().mkpath(m_dir.filePath(QStringLiteral("out"))));
+    struct Case {
+        bool answer;
+        bool overwritten;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        {
+            QFile old(mp3);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("an older export");
+        }
+        m_questions.clear();
+        m_answer = c.answer;
+        part<QPushButton>(w, "StartRecordBtn")->click();
+        m_clock.advanceUntil([&] { return exportDone(); }, 60000);
+        EXPECT_EQ(m_questions, QStringList{tx(Text::ExportOverwriteQuestion).arg(QStringLiteral("大1-小11.mp3"))});
+        EXPECT_EQ(QFileInfo(mp3).size() > 100, c.overwritten) << c.answer;
+    }
 }
 
 TEST_F(RecordToMp3WindowTest, BatchWritesOneMp3PerSmallScene)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace talvora;
@@ -38,6 +39,26 @@ TEST(ReadingContourTest, ToneReadsItsFrequencyAndSilenceIsTrimmed)
     }
     EXPECT_TRUE(analyseReading(tone(200, 0, 500), audio::kSampleRate, audio::kChannels).empty());
     EXPECT_TRUE(analyseReading({}, audio::kSampleRate, audio::kChannels).empty());
+}
+
+// The pitch line of a male reading is drawn as fully as a female one, not as sparse dashes:
+// the tracker's voicing suits both voices.
+TEST(ReadingContourTest, BothVoicesAreTrackedThroughTheirSpeech)
+{
+    const QStringList sentences{QStringLiteral("お元気ですか。"), QStringLiteral("図書館は何時まで開いていますか。"),
+                                QStringLiteral("週末は友達と映画を見に行きました。")};
+    for (const QString& sentence : sentences) {
+        auto voicedShare = [&](Text mode) {
+            const audio::RenderedSpeech s = audio::renderSpeech(sentence, tx(mode));
+            const ReadingContour c = analyseReading(s.frames, audio::kSampleRate, audio::kChannels);
+            const auto voiced = std::count_if(c.pitchHz.begin(), c.pitchHz.end(), [](float f) { return f > 0; });
+            return c.pitchHz.empty() ? 0.0 : double(voiced) / double(c.pitchHz.size());
+        };
+        const double male = voicedShare(Text::SpeechModeMale);
+        const double female = voicedShare(Text::SpeechModeFemale);
+        EXPECT_GT(male, 0.45) << sentence.toStdString();
+        EXPECT_GT(male, 0.75 * female) << sentence.toStdString() << ": male " << male << ", female " << female;
+    }
 }
 
 TEST(ReadingContourTest, TheFemaleVoiceSpeaksClearlyHigherThanTheMale)

@@ -17,7 +17,7 @@ namespace {
 
 class RepeaterSessionTest : public ::testing::Test {
 protected:
-    RepeaterSessionTest() { session.start(0, 0); }
+    RepeaterSessionTest() { session.start({0, 0}); }
 
     // Records `ms` and returns to idle.
     void record(qint64 ms = 1500)
@@ -199,7 +199,7 @@ TEST(RepeaterSessionLifeTest, WithoutAMicrophoneOnlyTheRecordingIsOffAndTheFileG
     const QString file = dir.filePath(QStringLiteral("r.wav"));
     {
         RepeaterSession withoutMicrophone(source, devices, file, false);
-        withoutMicrophone.start(0, 0);
+        withoutMicrophone.start({0, 0});
         EXPECT_FALSE(withoutMicrophone.canRecord());
         withoutMicrophone.toggleRecording();
         EXPECT_EQ(withoutMicrophone.phase(), P::Idle);
@@ -208,7 +208,7 @@ TEST(RepeaterSessionLifeTest, WithoutAMicrophoneOnlyTheRecordingIsOffAndTheFileG
     }
     {
         RepeaterSession session(source, devices, file, true);
-        session.start(0, 0);
+        session.start({0, 0});
         session.toggleRecording();
         ASSERT_TRUE(QFile::exists(file));
         devices.take();

@@ -108,7 +108,9 @@ TEST_F(RepeaterWindowTest, WithoutAMicrophoneTheRecordButtonIsOffAndSaysWhy)
     QPushButton* record = button(*w, "StartReadBtn");
     EXPECT_FALSE(record->isEnabled());
     EXPECT_FALSE(record->toolTip().isEmpty());
-    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("StatusLabel"))->text(), tx(Text::RepeaterNoMicrophone));
+    const QLabel* status = w->findChild<QLabel*>(QStringLiteral("StatusLabel"));
+    EXPECT_EQ(status->text(), tx(Text::RepeaterNoMicrophone));
+    EXPECT_GE(status->height(), status->heightForWidth(status->width())) << "the reason shows whole";
     QTest::keyClick(w.get(), Qt::Key_Right);
     EXPECT_TRUE(button(*w, "BackBtn")->isEnabled());
 }

@@ -92,7 +92,7 @@ TEST(TipWindow, CheckBoxMirrorsStartTipAndIsSavedAtClose)
     Draws draws{{1}};
     TipWindow window(kTips, settings, draws.fn());
     EXPECT_EQ(window.objectName(), QStringLiteral("TEveryDayTip"));
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("每日一帖"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("每日一贴")); // as the menu and the options say
     auto* autoLoad = window.findChild<QCheckBox*>(QStringLiteral("AutoLoad"));
     auto* tipShow = window.findChild<QLabel*>(QStringLiteral("TipShow"));
     ASSERT_TRUE(autoLoad && tipShow);
