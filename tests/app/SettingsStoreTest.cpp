@@ -169,7 +169,8 @@ TEST(SettingsStore, OnlyAFileThatHoldsNoSettingsIsSetAside)
         const Settings s = store.load([] { return 1; });
         EXPECT_EQ(store.setAside().has_value(), c.setAside);
         EXPECT_EQ(QFile::exists(path), !c.setAside);
-        if (!c.setAside && !c.bytes.contains('\0') && c.bytes.contains("EFontSize"))
+        if (!c.setAside && !c.bytes.contains('\0') && c.bytes.contains("EFontSize")) {
             EXPECT_EQ(s.EFontSize, 14);
+        }
     }
 }
