@@ -23,6 +23,6 @@ for _ in $(seq 300); do
 done
 [ "$(grep -m1 -P '^\d+\tmusic\tplay\t' "$trace" | cut -f4)" = "$first_tune" ] || fail "the first tune $first_tune did not play"
 grep -q -P '^\d+\twindow\topen\tTEveryDayTip$' "$trace" || fail "the tip window did not open"
-tip=$(find_window '"每日一帖"')
+tip=$(find_window '"每日一贴"')
 [ -n "$tip" ] || fail "no tip window on the screen"
 echo "1 passed, 0 failed"
