@@ -37,7 +37,7 @@ done
 dpkg-deb --contents "$deb" >"$tree/contents"
 allowed='^\./usr/(bin/talvora(-lx(vp|say|print|export))?'\
 '|lib/talvora/((talvora|lxvp|lxsay|lxprint|lxexport|talvora\.lxp|[A-Z][a-z]+\.lxc)'\
-'|fonts/(TalvoraSans(JP|SC)-[A-Za-z]+\.otf|LICENSE\.txt)|music/[0-9]{2}-[a-z-]+\.mid|help/index\.html'\
+'|fonts/(TalvoraSans(JP|SC)-[A-Za-z]+\.otf|LICENSE\.txt)|music/[0-9]{2}-[a-z-]+\.mid|help/(index\.html|[a-z-]+\.png)'\
 '|naist-jdic/[a-z.-]+)'\
 '|share/(applications/org\.talvora\.Talvora\.desktop|metainfo/org\.talvora\.Talvora\.metainfo\.xml'\
 '|icons/hicolor/scalable/apps/org\.talvora\.Talvora\.svg|man/man1/talvora(-lx(vp|say|print|export))?\.1\.gz'\
