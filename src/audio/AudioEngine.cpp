@@ -168,6 +168,9 @@ void AudioEngine::wake()
 
 void AudioEngine::tick()
 {
+    // A first tick still pending when the application shut the engine down finds no timer.
+    if (!m_timer)
+        return;
     if (m_timer->interval() != kTickMs)
         m_timer->setInterval(kTickMs);
     const qint64 due = (m_timerClock->nowMs() - m_baseMs) * kSampleRate / 1000 - m_framesDone;
